@@ -1,0 +1,328 @@
+#include "viewer/lines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/types.h"
+
+namespace orva {
+
+namespace {
+
+// Aspect numbers that the line enumeration walks (the defined rows of the aspect table).
+constexpr int kAspectCount = 24;
+
+double Reduce360(double x) {
+  double r = std::fmod(x, 360.0);
+  if (r < 0) r += 360.0;
+  if (r >= 360.0) r -= 360.0;
+  return r;
+}
+
+// Signed shortest turn from `from` to `to`, in (-180, 180].
+double Turn(double from, double to) {
+  const double r = Reduce360(to - from);
+  return r <= 180.0 ? r : r - 360.0;
+}
+
+int SignOf(double longitude) {
+  int s = static_cast<int>(longitude / 30.0) + 1;
+  return s == 13 ? 1 : s;
+}
+
+bool IsDeclinationAspect(double angle) { return angle == 3000.0 || angle == 4000.0; }
+
+}  // namespace
+
+const char* EventKindPrefix(EventKind kind) {
+  switch (kind) {
+    case EventKind::ekBegin: return "BEGIN ";
+    case EventKind::ekEnd: return "END ";
+    case EventKind::ekApplySep: return "APPLY->SEP ";
+    case EventKind::ekSepApply: return "SEP->APPLY ";
+    case EventKind::ekCulmination: return "CULMINATION ";
+  }
+  return "";
+}
+
+double TOrvaDDyn::Deviation(std::int64_t i) const {
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), i,
+                             [](std::int64_t v, const DeviationRun& r) { return v < r.first; });
+  if (it == runs_.begin()) return Undefined;
+  --it;
+  const std::int64_t k = i - it->first;
+  if (k < 0 || k >= static_cast<std::int64_t>(it->values.size())) return Undefined;
+  return it->values[static_cast<std::size_t>(k)];
+}
+
+bool TOrvaDDyn::IsEmpty() const {
+  if (params.kind == LineKind::lkIngress) return events_.empty();
+  return runs_.empty();
+}
+
+double AspectHalfSpacing(double angle) {
+  if (angle >= 500.0) return 180.0;
+  const double a = Reduce360(angle);
+  if (a == 0.0 || a == 180.0) return 180.0;
+  const double b = a > 180.0 ? 360.0 - a : a;
+  return std::min(b, 180.0 - b);
+}
+
+LineBuilder::LineBuilder(const DynLineParams& params, double T1, double T2, std::int64_t n,
+                         double halfSpacing)
+    : line_(std::make_unique<TOrvaDDyn>()), n_(n), halfSpacing_(halfSpacing) {
+  line_->T1 = T1;
+  line_->T2 = T2;
+  line_->params = params;
+}
+
+double LineBuilder::SampleTime(std::int64_t k) const {
+  if (n_ <= 1) return line_->T1;
+  return line_->T1 + (line_->T2 - line_->T1) * static_cast<double>(k) / static_cast<double>(n_ - 1);
+}
+
+void LineBuilder::AddEvent(double T, EventKind kind, std::int32_t sign) {
+  TOrvaSSingleEvent e;
+  e.params = line_->params;
+  e.T = T;
+  e.kind = kind;
+  e.sign = sign;
+  line_->events_.push_back(e);
+}
+
+void LineBuilder::AddDeviation(double d) {
+  const std::int64_t l = count_++;
+  const bool defined = !IsUndefined(d);
+  if (defined) {
+    auto& runs = line_->runs_;
+    if (runs.empty() || runs.back().first + static_cast<std::int64_t>(runs.back().values.size()) != l)
+      runs.push_back(DeviationRun{l, {}});
+    runs.back().values.push_back(d);
+  }
+  if (l == 0) {
+    // An exact aspect at the very first sample is still a culmination.
+    if (defined && d == 0.0) AddEvent(SampleTime(0), EventKind::ekCulmination, 0);
+    previous_ = d;
+    return;
+  }
+  const double m = previous_;
+  const bool mDefined = !IsUndefined(m);
+  if (!mDefined && defined) {
+    AddEvent(SampleTime(l), EventKind::ekBegin, 0);
+    if (d == 0.0) AddEvent(SampleTime(l), EventKind::ekCulmination, 0);
+  } else if (mDefined && !defined) {
+    AddEvent(SampleTime(l), EventKind::ekEnd, 0);
+  } else if (mDefined && defined) {
+    if (d == 0.0) {
+      // Exactly on the aspect at this sample: one culmination here, none for the next pair.
+      if (m != 0.0) AddEvent(SampleTime(l), EventKind::ekCulmination, 0);
+    } else if (m * d < 0.0) {
+      // A sign change is a culmination only when the deviation passed through zero; a jump
+      // from -x to +x across the midpoint between two aspect points is not one.
+      const double limit = std::max(line_->params.orb, halfSpacing_);
+      if (std::fabs(d - m) < limit) {
+        const double tm = SampleTime(l - 1);
+        const double tl = SampleTime(l);
+        AddEvent(tm + (tl - tm) * (0.0 - m) / (d - m), EventKind::ekCulmination, 0);
+      }
+    }
+  }
+  previous_ = d;
+}
+
+void LineBuilder::AddPosition(double p) {
+  const std::int64_t l = count_++;
+  if (l > 0) {
+    const double q = previous_;
+    // A pair with a position not computed says nothing about a sign change.
+    if (!IsUndefined(q) && !IsUndefined(p)) {
+      const int s0 = SignOf(q);
+      const int s1 = SignOf(p);
+      if (s0 != s1) {
+        const bool backwards = Reduce360(q - p) <= 180.0;
+        const double boundary = backwards ? s1 * 30.0 : (s1 - 1) * 30.0;
+        const double t0 = SampleTime(l - 1);
+        const double t1 = SampleTime(l);
+        const double span = Turn(q, p);
+        const double T = span == 0.0 ? t0 : t0 + (t1 - t0) * Turn(q, boundary) / span;
+        AddEvent(T, EventKind::ekBegin, s1);
+      }
+    }
+  }
+  previous_ = p;
+}
+
+std::unique_ptr<TOrvaDDyn> LineBuilder::Finish() {
+  if (line_->params.kind != LineKind::lkIngress) line_->deviationCount_ = count_;
+  for (auto& r : line_->runs_) r.values.shrink_to_fit();
+  if (line_->IsEmpty()) return nullptr;
+  return std::move(line_);
+}
+
+TechniqueLines::TechniqueLines(const TechniqueLineSetup& setup, const NatalPoints& natal, double T1,
+                               double T2, std::int64_t n, const AspectMeasure& measure)
+    : setup_(setup), natal_(natal), measure_(measure) {
+  std::vector<int> aspects;
+  for (int j : setup_.aspects)
+    if (j >= 1 && j <= kAspectCount) aspects.push_back(j);
+  std::sort(aspects.begin(), aspects.end());
+  aspects.erase(std::unique(aspects.begin(), aspects.end()), aspects.end());
+
+  auto addAspectLine = [&](DynLineParams p, int first, int second, int j, bool natalSecond) {
+    const double angle = measure_.Angle(j);
+    const bool decl = IsDeclinationAspect(angle);
+    if (decl) {
+      // Declinations exist for objects 0..9 of techniques that keep them.
+      if (!setup_.hasDeclinations || first > 9 || second > 9) return;
+      needs_.declination.set(static_cast<std::size_t>(first));
+      if (!natalSecond) needs_.declination.set(static_cast<std::size_t>(second));
+    } else {
+      needs_.longitude.set(static_cast<std::size_t>(first));
+      if (!natalSecond) needs_.longitude.set(static_cast<std::size_t>(second));
+    }
+    p.aspect = j;
+    p.orb = setup_.orb;
+    lines_.push_back(
+        Line{LineBuilder(p, T1, T2, n, AspectHalfSpacing(angle)), p.kind, j, first, second, decl});
+  };
+
+  if (setup_.natalLines) {
+    for (int r = 0; r < ObjectCount; ++r) {
+      if (natal_.mask[r] != 1) continue;
+      for (int s = 0; s < ObjectCount; ++s) {
+        if (setup_.mask[s] != 1) continue;
+        for (int j : aspects) {
+          DynLineParams p;
+          p.technique = setup_.technique;
+          p.kind = LineKind::lkNatal;
+          p.movingObject = s;
+          p.natalObject = r;
+          addAspectLine(p, s, r, j, true);
+        }
+      }
+    }
+  }
+  if (setup_.mutualLines) {
+    for (int a = 0; a < ObjectCount; ++a) {
+      if (setup_.mask[a] != 1) continue;
+      for (int b = a + 1; b < ObjectCount; ++b) {
+        if (setup_.mask[b] != 1) continue;
+        for (int j : aspects) {
+          DynLineParams p;
+          p.technique = setup_.technique;
+          p.kind = LineKind::lkMutual;
+          p.objectA = a;
+          p.objectB = b;
+          addAspectLine(p, a, b, j, false);
+        }
+      }
+    }
+  }
+  if (setup_.ingressLines) {
+    for (int s = 0; s < ObjectCount; ++s) {
+      if (setup_.mask[s] != 1) continue;
+      DynLineParams p;
+      p.technique = setup_.technique;
+      p.kind = LineKind::lkIngress;
+      p.ingressObject = s;
+      p.orb = setup_.orb;
+      needs_.longitude.set(static_cast<std::size_t>(s));
+      lines_.push_back(Line{LineBuilder(p, T1, T2, n, 180.0), LineKind::lkIngress, 0, s, -1, false});
+    }
+  }
+}
+
+void TechniqueLines::Feed(const SeriesBlock& block, std::size_t begin, std::size_t end) {
+  const std::size_t count = static_cast<std::size_t>(block.count);
+  const double orb = setup_.orb;
+  end = std::min(end, lines_.size());
+  auto seriesOf = [&](int object, bool decl) -> const std::vector<double>& {
+    return decl ? block.declination[static_cast<std::size_t>(object)]
+                : block.longitude[static_cast<std::size_t>(object)];
+  };
+  for (std::size_t li = begin; li < end; ++li) {
+    Line& line = lines_[li];
+    const std::vector<double>& a = seriesOf(line.first, line.declination);
+    const bool haveA = a.size() >= count;
+    if (line.kind == LineKind::lkIngress) {
+      for (std::size_t k = 0; k < count; ++k) line.builder.AddPosition(haveA ? a[k] : Undefined);
+      continue;
+    }
+    const int j = line.aspect;
+    if (line.kind == LineKind::lkNatal) {
+      const double q = line.declination ? natal_.declination[static_cast<std::size_t>(line.second)]
+                                        : natal_.longitude[static_cast<std::size_t>(line.second)];
+      for (std::size_t k = 0; k < count; ++k) {
+        const double p = haveA ? a[k] : Undefined;
+        line.builder.AddDeviation(measure_.InOrb(j, orb, q, p) ? measure_.SignedDistance(j, p, q)
+                                                               : Undefined);
+      }
+    } else {
+      const std::vector<double>& b = seriesOf(line.second, line.declination);
+      const bool haveB = b.size() >= count;
+      for (std::size_t k = 0; k < count; ++k) {
+        const double x = haveA ? a[k] : Undefined;
+        const double y = haveB ? b[k] : Undefined;
+        line.builder.AddDeviation(measure_.InOrb(j, orb, x, y) ? measure_.SignedDistance(j, x, y)
+                                                               : Undefined);
+      }
+    }
+  }
+}
+
+void TechniqueLines::Finish(LineList& out) {
+  for (auto& line : lines_) {
+    if (auto l = line.builder.Finish()) out.push_back(std::move(l));
+  }
+  lines_.clear();
+}
+
+int GetLineHarmony(const DynLineParams& params) {
+  if (params.kind == LineKind::lkIngress) return 0;
+  switch (params.aspect) {
+    case 2:
+    case 4: return 1;
+    case 3:
+    case 5: return -1;
+    case 1: {
+      const auto& malefic = CurrentLineSettings().maleficObjects;
+      auto isMalefic = [&](int o) { return o >= 0 && o < 152 && malefic.test(static_cast<std::size_t>(o)); };
+      const bool tense = params.kind == LineKind::lkNatal
+                             ? isMalefic(params.movingObject)
+                             : (isMalefic(params.objectA) || isMalefic(params.objectB));
+      return tense ? -1 : 1;
+    }
+    default: return 0;
+  }
+}
+
+bool IsEventVisible(const TOrvaSSingleEvent& event) {
+  if (event.params.kind == LineKind::lkIngress) return true;
+  return CurrentLineSettings().visibleEventKinds.test(static_cast<std::size_t>(event.kind));
+}
+
+int CountVisibleEvents(const TOrvaDDyn& line) {
+  int n = 0;
+  for (const auto& e : line.Events())
+    if (IsEventVisible(e)) ++n;
+  return n;
+}
+
+namespace {
+LineSettings DefaultLineSettings() {
+  LineSettings s;
+  s.visibleEventKinds.set(0);
+  s.visibleEventKinds.set(1);
+  for (int o : {4, 6, 7, 9}) s.maleficObjects.set(static_cast<std::size_t>(o));
+  s.harmonyColors = {0x808000u, 0xFFu, 0xFF00u};
+  s.diagramFontSize = 9;
+  s.diagramFontBold = false;
+  return s;
+}
+LineSettings g_lineSettings = DefaultLineSettings();
+}  // namespace
+
+LineSettings& CurrentLineSettings() { return g_lineSettings; }
+void ResetLineSettings() { g_lineSettings = DefaultLineSettings(); }
+
+}  // namespace orva

@@ -1,0 +1,225 @@
+#pragma once
+// Aspect and ingress lines of one technique and their events.
+//
+// A line follows one combination over the sampled span of a technique: a moving object in an
+// aspect to a natal object, two moving objects in an aspect, or one moving object changing
+// sign. Lines are built while the samples stream in (LineBuilder, TechniqueLines), so the
+// series of a technique never has to be held whole: a line keeps its deviations only where they
+// are within the orb, as runs of consecutive samples.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orva {
+
+class TScan;
+
+enum class LineKind : std::uint8_t { lkNatal = 0, lkMutual = 1, lkIngress = 2 };
+
+enum class EventKind : std::uint8_t {
+  ekBegin = 0,
+  ekEnd = 1,
+  ekApplySep = 2,
+  ekSepApply = 3,
+  ekCulmination = 4,
+};
+
+// Text prefix of an event of an aspect line ("BEGIN " ...).
+const char* EventKindPrefix(EventKind kind);
+
+// The description of a line; copied into the line and into each of its events.
+struct DynLineParams {
+  const TScan* technique = nullptr;
+  LineKind kind = LineKind::lkNatal;
+  std::int32_t movingObject = -1;   // lkNatal
+  std::int32_t natalObject = -1;    // lkNatal
+  std::int32_t objectA = -1;        // lkMutual
+  std::int32_t objectB = -1;        // lkMutual
+  std::int32_t ingressObject = -1;  // lkIngress
+  std::int32_t aspect = 0;          // 1..84
+  double orb = 0.0;                 // degrees
+};
+
+struct TOrvaSSingleEvent {
+  DynLineParams params;
+  double T = 0.0;  // Julian centuries, Universal Time
+  EventKind kind = EventKind::ekBegin;
+  std::int32_t sign = 0;  // 1..12, the sign entered (ingress events only)
+};
+
+// Consecutive in-orb deviations starting at sample `first`.
+struct DeviationRun {
+  std::int64_t first = 0;
+  std::vector<double> values;
+};
+
+// One line. Complete when built; only the diagram row changes afterwards.
+class TOrvaDDyn {
+ public:
+  std::int32_t diagramRow = -1;
+  double T1 = 0.0;
+  double T2 = 0.0;
+  DynLineParams params;
+
+  // Number of deviations: the technique's sample count for aspect lines, 0 for ingress lines.
+  std::int64_t DeviationCount() const { return deviationCount_; }
+  // Deviation at sample i (0 <= i < DeviationCount()); Undefined outside the orb.
+  double Deviation(std::int64_t i) const;
+  // The in-orb runs in time order; every sample outside them is Undefined.
+  const std::vector<DeviationRun>& Runs() const { return runs_; }
+  const std::vector<TOrvaSSingleEvent>& Events() const { return events_; }
+
+  // An ingress line without events, or an aspect line never within the orb.
+  bool IsEmpty() const;
+
+ private:
+  friend class LineBuilder;
+  std::int64_t deviationCount_ = 0;
+  std::vector<DeviationRun> runs_;
+  std::vector<TOrvaSSingleEvent> events_;
+};
+
+using LineList = std::vector<std::unique_ptr<TOrvaDDyn>>;
+
+// How two positions are measured against an aspect. The program's measure uses the aspect
+// table and its orb test; tests may give a simpler one.
+class AspectMeasure {
+ public:
+  virtual ~AspectMeasure() = default;
+  // True when first and second form the aspect within the orb.
+  virtual bool InOrb(int aspect, double orb, double first, double second) const = 0;
+  // Signed distance of first from the aspect point of second; its sign changes at exactness.
+  virtual double SignedDistance(int aspect, double first, double second) const = 0;
+  // Angle of the aspect in degrees, or its code (1000 antiscion ... 4000 contra-parallel).
+  virtual double Angle(int aspect) const = 0;
+};
+
+// The program's measure (aspect table, AspectInOrb, SignedAspectDistance).
+const AspectMeasure& ProgramAspectMeasure();
+
+// Half of the shorter distance between the two aspect points of an aspect angle (or code): a
+// deviation can jump from -x to +x between samples only across that midpoint. 180 for
+// conjunction, opposition, the antiscia and the declination aspects.
+double AspectHalfSpacing(double angle);
+
+// Builds one line from its deviations (aspect lines) or positions (ingress lines), one sample
+// after the other. n is the technique's sample count; sample k lies at T1 + (T2 - T1) k / (n - 1).
+class LineBuilder {
+ public:
+  // halfSpacing: AspectHalfSpacing of the line's aspect (unused by ingress lines).
+  LineBuilder(const DynLineParams& params, double T1, double T2, std::int64_t n, double halfSpacing);
+
+  // Aspect lines: the deviation of the next sample (Undefined outside the orb).
+  void AddDeviation(double d);
+  // Ingress lines: the position of the next sample (Undefined where not computed).
+  void AddPosition(double p);
+  std::int64_t Count() const { return count_; }
+
+  // The finished line, or nullptr when it is empty.
+  std::unique_ptr<TOrvaDDyn> Finish();
+
+ private:
+  double SampleTime(std::int64_t k) const;
+  void AddEvent(double T, EventKind kind, std::int32_t sign);
+
+  std::unique_ptr<TOrvaDDyn> line_;
+  std::int64_t n_;
+  double halfSpacing_;
+  std::int64_t count_ = 0;
+  double previous_ = 0.0;
+};
+
+// What a technique contributes to its lines.
+struct TechniqueLineSetup {
+  const TScan* technique = nullptr;
+  std::array<std::uint16_t, 40> mask{};  // the technique's object mask: 1 makes lines
+  std::vector<int> aspects;              // aspect numbers of its aspect set, 1..AspectCount
+  bool natalLines = false;               // option "p/n"
+  bool mutualLines = false;              // option "p/p"
+  bool ingressLines = false;             // option "Sign"
+  double orb = 1.0;                      // its orb, the same for every aspect
+  bool hasDeclinations = false;          // it keeps declinations of objects 0..9
+};
+
+// The natal points that lines aspect.
+struct NatalPoints {
+  std::array<std::uint16_t, 40> mask{};  // the natal chart's mask: 1 takes part
+  std::array<double, 40> longitude{};
+  std::array<double, 10> declination{};  // objects 0..9
+};
+
+// Per object a sequence of consecutive samples of one technique (Undefined where not
+// computed): longitudes of objects 0..39 and declinations of objects 0..9. A series that the
+// technique does not keep is empty.
+struct SeriesBlock {
+  std::int64_t first = 0;  // index of the first sample
+  std::int64_t count = 0;
+  std::array<std::vector<double>, 40> longitude;
+  std::array<std::vector<double>, 10> declination;
+};
+
+// The series a technique must keep so that its lines can be built.
+struct SeriesNeeds {
+  std::bitset<40> longitude;
+  std::bitset<10> declination;
+};
+
+// All lines of one technique, in the order of the enumeration: natal lines (natal object,
+// moving object, aspect), mutual lines (each unordered pair of different objects once, then
+// aspect), ingress lines. Parallels and contra-parallels are measured on declinations; a
+// technique or object without declinations gets no such line.
+class TechniqueLines {
+ public:
+  TechniqueLines(const TechniqueLineSetup& setup, const NatalPoints& natal, double T1, double T2,
+                 std::int64_t n, const AspectMeasure& measure = ProgramAspectMeasure());
+
+  SeriesNeeds Needs() const { return needs_; }
+  std::size_t LineCount() const { return lines_.size(); }
+
+  // Feeds the next block of samples (blocks must follow each other without gaps). Lines are
+  // independent: lines [begin, end) may be fed on separate threads.
+  void Feed(const SeriesBlock& block) { Feed(block, 0, lines_.size()); }
+  void Feed(const SeriesBlock& block, std::size_t begin, std::size_t end);
+
+  // Appends the lines that are not empty to out, in enumeration order.
+  void Finish(LineList& out);
+
+ private:
+  struct Line {
+    LineBuilder builder;
+    LineKind kind;
+    int aspect;
+    int first;        // moving object / A / ingress object
+    int second;       // natal object / B, -1
+    bool declination;
+  };
+  const TechniqueLineSetup setup_;
+  const NatalPoints natal_;
+  const AspectMeasure& measure_;
+  SeriesNeeds needs_;
+  std::vector<Line> lines_;
+};
+
+// Harmony of a line: -1 tense, 0 neutral, +1 harmonious.
+int GetLineHarmony(const DynLineParams& params);
+
+// True for every event of an ingress line, else when its kind is in VisibleEventKinds.
+bool IsEventVisible(const TOrvaSSingleEvent& event);
+int CountVisibleEvents(const TOrvaDDyn& line);
+
+// Program-wide settings of the lines (initialised with their defaults, never read from a file).
+struct LineSettings {
+  std::bitset<152> visibleEventKinds;  // default {0, 1}
+  std::bitset<152> maleficObjects;     // default {4, 6, 7, 9}
+  std::array<std::uint32_t, 3> harmonyColors{};  // neutral, tense, harmonious ($00BBGGRR)
+  std::uint8_t diagramFontSize = 9;
+  bool diagramFontBold = false;
+};
+LineSettings& CurrentLineSettings();
+void ResetLineSettings();
+
+}  // namespace orva
