@@ -1,0 +1,107 @@
+// The painter canvas on an off-screen image: colours, text placement, rotation, resolution.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "core/gui/canvas.h"
+#include "viewer_gui_support.h"
+
+namespace orva {
+namespace {
+
+QImage WhiteImage(int w, int h, int dpi = 96) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  img.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
+  img.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
+  return img;
+}
+
+// Bounding box of the pixels that are not white.
+QRect Ink(const QImage& img) {
+  int x0 = img.width(), y0 = img.height(), x1 = -1, y1 = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixel(x, y) != qRgb(255, 255, 255)) {
+        x0 = std::min(x0, x); y0 = std::min(y0, y);
+        x1 = std::max(x1, x); y1 = std::max(y1, y);
+      }
+  return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+TEST(CanvasTest, ColoursAreBlueGreenRedFromTheHighByte) {
+  EnsureGuiApp();
+  QImage img = WhiteImage(20, 20);
+  {
+    QPainter p(&img);
+    PainterCanvas c(p);
+    c.brushColour = 0x00FF0000;  // blue
+    c.FillRect(QRect(0, 0, 10, 10));
+    c.pen.colour = 0x000000FF;   // red
+    c.Line(12, 15, 19, 15);
+  }
+  EXPECT_EQ(img.pixel(5, 5), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(15, 15), qRgb(255, 0, 0));
+  EXPECT_EQ(ColourOf(0x12, 0x34, 0x56), 0x563412u);
+  EXPECT_EQ(FromQColor(ToQColor(0x808000)), 0x808000u);
+}
+
+TEST(CanvasTest, TextHangsBelowItsReferencePointAndRotatesAboutIt) {
+  EnsureGuiApp();
+  QImage flat = WhiteImage(200, 200);
+  QImage up = WhiteImage(200, 200);
+  for (QImage* img : {&flat, &up}) {
+    QPainter p(img);
+    PainterCanvas c(p);
+    c.font.name = "DejaVu Sans";
+    c.font.height = 20;
+    c.font.escapement = img == &up ? 900 : 0;
+    c.TextOut(100, 100, "HHHHHH");
+  }
+  const QRect f = Ink(flat);
+  ASSERT_FALSE(f.isNull());
+  EXPECT_GE(f.top(), 100);        // the cell starts at the reference point
+  EXPECT_LE(f.bottom(), 125);
+  EXPECT_GE(f.left(), 100);
+  EXPECT_GT(f.width(), f.height());
+  const QRect u = Ink(up);      // 90 degrees counter-clockwise: the text runs upward
+  ASSERT_FALSE(u.isNull());
+  EXPECT_LE(u.bottom(), 100);
+  EXPECT_GE(u.left(), 100);
+  EXPECT_GT(u.height(), u.width());
+}
+
+TEST(CanvasTest, FontPointsFollowTheDeviceResolution) {
+  EnsureGuiApp();
+  QImage screen = WhiteImage(10, 10, 96);
+  QImage page = WhiteImage(10, 10, 600);
+  QPainter ps(&screen), pp(&page);
+  PainterCanvas cs(ps), cp(pp);
+  EXPECT_EQ(cp.DpiX(), 600);
+  EXPECT_EQ(cs.DpiY(), 96);
+  cs.SetFontSizePoints(12);
+  cp.SetFontSizePoints(12);
+  EXPECT_EQ(cs.font.height, 16);
+  EXPECT_EQ(cp.font.height, 100);
+  EXPECT_EQ(cp.FontSizePoints(), 12);
+  // Pixel heights are device pixels on both.
+  cs.font.height = cp.font.height = 30;
+  EXPECT_NEAR(cs.TextHeight("X"), cp.TextHeight("X"), 2);
+}
+
+TEST(CanvasTest, WidthStretchesTheFont) {
+  EnsureGuiApp();
+  QImage img = WhiteImage(10, 10);
+  QPainter p(&img);
+  PainterCanvas c(p);
+  c.font.name = "DejaVu Sans";
+  c.font.height = 20;
+  const int natural = c.TextWidth("ABCDEFGHIJ");
+  c.font.width = 20;  // about twice the natural average width
+  EXPECT_GT(c.TextWidth("ABCDEFGHIJ"), natural * 3 / 2);
+}
+
+}  // namespace
+}  // namespace orva
