@@ -5,6 +5,8 @@
 namespace orva {
 
 inline QApplication& EnsureGuiApp() {
+  // The window tests never need a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "tests_gui";
   static char* argv[] = {name, nullptr};
