@@ -1,0 +1,175 @@
+#pragma once
+// Ini files: TSpecIniFile and the settings readers.
+//
+// TSpecIniFile reads the whole file into memory when it is created (a missing
+// file gives an empty ini), changes only the copy in memory, and writes the
+// file back as a whole when something was changed: on UpdateFile(), or when
+// it is destroyed. A file that was not changed is never rewritten, so it keeps
+// every byte. The rewrite is atomic: a new file is written beside the old one,
+// flushed, and renamed over it; on any failure the old file stays as it was
+// and UpdateFile() says why.
+//
+// Files hold Windows-1251 text; texts in memory are UTF-8. Section and key
+// names compare without regard to case (Latin and Cyrillic letters).
+// Section names holding a line break or "]" and key names holding a line
+// break or "=" (or empty key names) are refused by the writers, which then
+// return false and change nothing; values holding a line break are refused
+// as well.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/settings.h"
+
+namespace orva {
+
+class TSpecIniFile {
+ public:
+  explicit TSpecIniFile(std::string fileName);
+  // Writes the file back when it was changed (a failure here cannot be
+  // reported: callers that change a file call UpdateFile() themselves).
+  ~TSpecIniFile();
+  TSpecIniFile(const TSpecIniFile&) = delete;
+  TSpecIniFile& operator=(const TSpecIniFile&) = delete;
+
+  const std::string& FileName() const { return fileName_; }
+  // True when the file existed and was read.
+  bool Loaded() const { return loaded_; }
+  // Why an existing file could not be read (empty when it was, or was missing).
+  const std::string& LoadError() const { return loadError_; }
+
+  // ---- plain values
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view def) const;
+  // Decimal, or hexadecimal after "0x" (or "$"); the default for anything else.
+  std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                           std::int32_t def) const;
+  // An integer value, true when not 0.
+  bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+  bool WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+  bool WriteBool(std::string_view section, std::string_view key, bool value);  // 0 or 1
+
+  // Section names in file order.
+  std::vector<std::string> ReadSections() const;
+  // Key names of a section in file order.
+  std::vector<std::string> ReadSectionKeys(std::string_view section) const;
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+  void EraseSection(std::string_view section);
+  void DeleteKey(std::string_view section, std::string_view key);
+
+  // ---- typed values
+  // Every value in decimal followed by a comma ("1,1,9,").
+  bool WriteWordArray(std::string_view section, std::string_view key,
+                      std::span<const std::uint16_t> values);
+  // Words separated by commas, blanks or control characters; word i (1-based)
+  // gives element i - 1 when it is a whole number 0..65535, otherwise the
+  // element takes its default. Words beyond the last element are ignored.
+  // `values` and `defaults` may be the same array.
+  void ReadWordArray(std::string_view section, std::string_view key,
+                     std::span<std::uint16_t> values,
+                     std::span<const std::uint16_t> defaults) const;
+  // Members in ascending order, each followed by a comma; "*" when empty.
+  bool WriteElementSet(std::string_view section, std::string_view key, const ElementSet& set);
+  // Empty or missing: the default. Otherwise every word that is a whole
+  // number 0..151 is a member; other words add nothing.
+  void ReadElementSet(std::string_view section, std::string_view key, ElementSet& out,
+                      const ElementSet& def) const;
+  // Fixed-point text with 10 decimals.
+  bool WriteFloat(std::string_view section, std::string_view key, double value);
+  // A decimal comma is accepted; missing or unreadable: the default.
+  double ReadFloat(std::string_view section, std::string_view key, double& out,
+                   double def) const;
+
+  // ---- saving
+  bool Modified() const { return modified_; }
+  // Writes the file when it was changed. True when nothing had to be written
+  // or the new file is in place; false with the reason in `error` otherwise
+  // (the old file is untouched and the changes stay pending).
+  bool UpdateFile(std::string* error = nullptr);
+  // Forgets the pending changes' "changed" mark so that nothing is written.
+  void DiscardChanges() { modified_ = false; }
+
+  // The text the file would be written as (Windows-1251 bytes).
+  std::string FileText() const;
+
+  // Test hook: called at each stage of a save; returning false makes that
+  // stage fail as a disk error would. Stages: "open", "write" (after half of
+  // the new file is written), "flush", "rename". Empty function: no hook.
+  using SaveFaultHook = std::function<bool(std::string_view stage)>;
+  static void SetSaveFaultHook(SaveFaultHook hook);
+
+  // Name checks used by the writers.
+  static bool ValidSectionName(std::string_view name);
+  static bool ValidKeyName(std::string_view name);
+
+  struct Line;
+  struct Section;
+
+ private:
+  Section* FindSection(std::string_view section);
+  const Section* FindSection(std::string_view section) const;
+  const Line* FindLine(std::string_view section, std::string_view key) const;
+
+  std::string fileName_;
+  bool loaded_ = false;
+  std::string loadError_;
+  bool modified_ = false;
+  std::string eol_ = "\r\n";
+  std::vector<std::unique_ptr<Section>> sections_;  // [0] holds lines before the first section
+};
+
+// Case-insensitive comparison of section and key names (ASCII and Cyrillic).
+bool IniNamesEqual(std::string_view a, std::string_view b);
+
+// ------------------------------------------------------- glyph styles ---
+
+// "F_Ch:91,F_Size:34,F_Color:37119,fsBold": see ini.cpp. An empty text keeps
+// the current style; a text without "fsBold"/"fsItalic" clears them.
+GlyphStyle ParseGlyphStyle(std::string_view text, const GlyphStyle& current);
+
+// ---------------------------------------------------- settings readers ---
+
+// The chart fields that groups 2 and 3 of a settings file fill (charts 0..2).
+// The caller copies them from its chart records before reading and back
+// after it; the values held are the defaults of every read.
+struct SettingsChartFields {
+  std::array<std::uint16_t, 40> Mask{};
+  std::string AstName;
+  std::int32_t IYear = 0, IMonth = 0, IDay = 0;
+  double DHNatal = 0, DLatitude = 0, DLongitude = 0, DGreen = 0, DHeight = 0;
+  std::string Place;
+};
+
+// Reads the groups of settings (0 display, 1 calculation, 2 new-chart
+// defaults, 3 chart data, 25 wheel colours) from a settings ini into
+// `settings`; groups 2 and 3 also fill `charts` (skipped when it is null).
+// A value out of its range keeps the current value.
+void ReadSettingsIni(const TSpecIniFile& ini, const ElementSet& groups, Settings& settings,
+                     std::array<SettingsChartFields, 3>* charts = nullptr);
+// The same on a file, into the program-wide settings.
+void ReadSettingsIni(const std::string& fileName, const ElementSet& groups,
+                     std::array<SettingsChartFields, 3>* charts = nullptr);
+
+// "Orva_System.ini" in GetWindowsFolder(), section "OPTIONS". Never fails.
+void ReadSystemIni(Settings& settings, const std::string& fileName);
+void ReadSystemIni();  // into the program-wide settings
+
+// The wheel layout of a section of "ORVANTIS.ZDI"; nothing when the file is missing.
+void ReadWheelLayout(WheelLayout& layout, const std::string& fileName, std::string_view section);
+
+// "Phase.dat" in the program folder: the Doubles of its first two 17-byte
+// records. Any failure leaves PhaseFileOpen false.
+void OpenPhaseFile(Settings& settings, const std::string& fileName);
+void OpenPhaseFile();   // program folder, program-wide settings
+void ClosePhaseFile();
+
+}  // namespace orva
