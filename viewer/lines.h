@@ -175,7 +175,7 @@ struct SeriesNeeds {
 class TechniqueLines {
  public:
   TechniqueLines(const TechniqueLineSetup& setup, const NatalPoints& natal, double T1, double T2,
-                 std::int64_t n, const AspectMeasure& measure = ProgramAspectMeasure());
+                 std::int64_t n, const AspectMeasure& measure);
 
   SeriesNeeds Needs() const { return needs_; }
   std::size_t LineCount() const { return lines_.size(); }

@@ -1,0 +1,223 @@
+#include "viewer/sampling.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "core/types.h"
+
+namespace orva {
+
+const std::array<const char*, TimeStepCount> TimeStepTexts = {
+    "10s", "30s", "1min", "4min", "10min", "30min", "1h", "6h", "12h", "1d", "3d", "7d"};
+
+double TimeStepT(int index) {
+  switch (index) {
+    case 0: return OneDay * 10.0 / 86400.0;
+    case 1: return OneDay * 30.0 / 86400.0;
+    case 2: return OneDay / 1440.0;
+    case 3: return OneDay * 4.0 / 1440.0;
+    case 4: return OneDay * 10.0 / 1440.0;
+    case 5: return OneDay * 30.0 / 1440.0;
+    case 6: return OneDay / 24.0;
+    case 7: return OneDay * 6.0 / 24.0;
+    case 9: return OneDay;
+    case 10: return OneDay * 3.0;
+    case 11: return OneDay * 7.0;
+    default: return OneDay * 12.0 / 24.0;
+  }
+}
+
+int TimeStepIndexOf(const std::string& text) {
+  for (int i = 0; i < TimeStepCount; ++i)
+    if (text == TimeStepTexts[static_cast<std::size_t>(i)]) return i;
+  return -1;
+}
+
+namespace {
+
+std::string NumberText(double v, int decimals) {
+  // Locale-free fixed-point text.
+  const bool negative = v < 0;
+  double a = std::fabs(v);
+  double scale = std::pow(10.0, decimals);
+  const long double r = std::floor(static_cast<long double>(a) * scale + 0.5L);
+  const long double whole = std::floor(r / scale);
+  std::string text = std::to_string(static_cast<unsigned long long>(whole));
+  if (decimals > 0) {
+    auto frac = static_cast<unsigned long long>(r - whole * scale);
+    std::string f = std::to_string(frac);
+    f.insert(0, static_cast<std::size_t>(decimals) - std::min<std::size_t>(f.size(), decimals), '0');
+    text += "." + f;
+  }
+  return negative ? "-" + text : text;
+}
+
+std::int64_t MaxSamples() {
+  // A line that stays in orb keeps one double per sample: n doubles must fit in memory.
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return std::int64_t{1} << 28;
+  const double bytes = static_cast<double>(pages) * static_cast<double>(pageSize);
+  return static_cast<std::int64_t>(bytes / sizeof(double));
+}
+
+}  // namespace
+
+bool MakeSamplingGrid(double tMin, double tMax, int stepIndex, SamplingGrid& grid,
+                      std::string& error) {
+  const double step = TimeStepT(stepIndex);
+  const int index = (stepIndex >= 0 && stepIndex < TimeStepCount) ? stepIndex : DefaultTimeStepIndex;
+  const std::string stepText = TimeStepTexts[static_cast<std::size_t>(index)];
+  const double days = (tMax - tMin) / OneDay;
+  if (!std::isfinite(tMin) || !std::isfinite(tMax)) {
+    error = "The time span is not valid; nothing was calculated.";
+    return false;
+  }
+  const double q = std::trunc((tMax - tMin) / step);
+  const std::int64_t limit = MaxSamples();
+  if (q > static_cast<double>(limit)) {
+    error = "A span of " + NumberText(days, 2) + " days at the step " + stepText + " needs " +
+            NumberText(q, 0) + " samples per technique, more than this computer can hold (" +
+            std::to_string(limit) + "); choose a shorter span or a longer step.";
+    return false;
+  }
+  std::int64_t n = static_cast<std::int64_t>(q);
+  if (n < 10) n = 10;
+  grid.n = n;
+  grid.step = step;
+  grid.T1 = tMin;
+  grid.T2 = tMin + static_cast<double>(n - 1) * step;
+  return true;
+}
+
+double SampleMoment(double T1, double T2, std::int64_t n, std::int64_t i) {
+  if (n <= 1) return T1;
+  return T1 + (T2 - T1) * static_cast<double>(i) / static_cast<double>(n - 1);
+}
+
+void MovedPositions::Clear() {
+  longitude.fill(Undefined);
+  declination.fill(Undefined);
+}
+
+namespace {
+
+int RoundPercent(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+int ThreadCount(const SamplingOptions& options) {
+  if (options.threads > 0) return options.threads;
+  const unsigned hc = std::thread::hardware_concurrency();
+  return hc == 0 ? 1 : static_cast<int>(hc);
+}
+
+// Runs fn(k) for k = 0 .. count - 1, k = 0 on the calling thread.
+template <class Fn>
+void RunParallel(int count, Fn&& fn) {
+  if (count <= 1) {
+    fn(0);
+    return;
+  }
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(count - 1));
+  for (int k = 1; k < count; ++k) workers.emplace_back([&fn, k] { fn(k); });
+  fn(0);
+  for (auto& w : workers) w.join();
+}
+
+}  // namespace
+
+bool SampleTechnique(const MovedChartFactory& factory, const SamplingGrid& grid,
+                     TechniqueLines& lines, CalculationProgress* progress, int lo, int hi,
+                     const SamplingOptions& options) {
+  const std::int64_t n = grid.n;
+  if (n <= 0) return true;
+  const SeriesNeeds needs = lines.Needs();
+  const int threads =
+      static_cast<int>(std::clamp<std::int64_t>(ThreadCount(options), 1, std::max<std::int64_t>(1, n)));
+  const std::int64_t perThread = std::max<std::int64_t>(1, options.blockSize);
+  const std::int64_t blockSamples = perThread * threads;
+
+  std::vector<std::unique_ptr<MovedChartComputer>> computers;
+  computers.reserve(static_cast<std::size_t>(threads));
+  for (int k = 0; k < threads; ++k) computers.push_back(factory());
+
+  SeriesBlock block;
+  std::atomic<bool> broken{false};
+  for (std::int64_t first = 0; first < n; first += blockSamples) {
+    const std::int64_t count = std::min(blockSamples, n - first);
+    block.first = first;
+    block.count = count;
+    for (std::size_t o = 0; o < block.longitude.size(); ++o)
+      block.longitude[o].assign(needs.longitude.test(o) ? static_cast<std::size_t>(count) : 0, Undefined);
+    for (std::size_t o = 0; o < block.declination.size(); ++o)
+      block.declination[o].assign(needs.declination.test(o) ? static_cast<std::size_t>(count) : 0,
+                                  Undefined);
+
+    const int active = static_cast<int>(std::min<std::int64_t>(threads, count));
+    RunParallel(active, [&](int k) {
+      const std::int64_t from = count * k / active;
+      const std::int64_t to = count * (k + 1) / active;
+      MovedPositions pos;
+      for (std::int64_t j = from; j < to; ++j) {
+        if (broken.load(std::memory_order_relaxed)) return;
+        pos.Clear();
+        computers[static_cast<std::size_t>(k)]->ComputeAt(SampleMoment(grid.T1, grid.T2, n, first + j), pos);
+        const auto idx = static_cast<std::size_t>(j);
+        for (std::size_t o = 0; o < block.longitude.size(); ++o)
+          if (!block.longitude[o].empty()) block.longitude[o][idx] = pos.longitude[o];
+        for (std::size_t o = 0; o < block.declination.size(); ++o)
+          if (!block.declination[o].empty()) block.declination[o][idx] = pos.declination[o];
+        if (progress && progress->Broken()) {
+          broken.store(true, std::memory_order_relaxed);
+          return;
+        }
+      }
+    });
+    if (broken.load()) return false;
+
+    const std::size_t lineCount = lines.LineCount();
+    const int feeders = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
+                                                               std::max<std::size_t>(1, lineCount)));
+    RunParallel(feeders, [&](int k) {
+      lines.Feed(block, lineCount * static_cast<std::size_t>(k) / static_cast<std::size_t>(feeders),
+                 lineCount * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(feeders));
+    });
+
+    if (progress) {
+      const std::int64_t last = first + count - 1;
+      const double share = n > 1 ? static_cast<double>(last) / static_cast<double>(n - 1) : 1.0;
+      progress->SetProgress(lo + RoundPercent(share * (hi - lo)));
+    }
+  }
+  return true;
+}
+
+bool CalculateHistory(const std::vector<TechniqueJob>& jobs, const NatalPoints& natal,
+                      const SamplingGrid& grid, const AspectMeasure& measure,
+                      CalculationProgress* progress, LineList& out,
+                      const SamplingOptions& options) {
+  const int used = static_cast<int>(jobs.size());
+  if (used == 0) return true;
+  if (progress) progress->Start("", "Calculate ...", true);
+  bool complete = true;
+  for (int k = 0; k < used; ++k) {
+    const int lo = RoundPercent(100.0 * k / used);
+    const int hi = RoundPercent(100.0 * (k + 1) / used);
+    const TechniqueJob& job = jobs[static_cast<std::size_t>(k)];
+    TechniqueLines lines(job.setup, natal, grid.T1, grid.T2, grid.n, measure);
+    if (!SampleTechnique(job.factory, grid, lines, progress, lo, hi, options)) {
+      complete = false;
+      break;
+    }
+    lines.Finish(out);
+  }
+  if (progress) progress->Stop();
+  return complete;
+}
+
+}  // namespace orva
