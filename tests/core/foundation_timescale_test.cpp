@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/conv.h"
+#include "core/timescale.h"
+
+using namespace orva;
+
+namespace {
+
+double Jd(double T) { return T * 36525.0 + 2415020.0; }
+double FromJd(double jd) { return (jd - 2415020.0) / 36525.0; }
+double Seconds(double centuries) { return centuries / OneSecond; }
+
+struct DateCase {
+  int year, month, day;
+  double hour;
+  double jd;
+};
+
+}  // namespace
+
+TEST(FoundationCalendar, DateToCenturiesKnownDays) {
+  const DateCase cases[] = {
+      {1900, 1, 0, 12.0, 2415020.0},
+      {2000, 1, 1, 12.0, 2451545.0},
+      {1582, 10, 15, 0.0, 2299160.5},   // first Gregorian day, at 0h already
+      {1582, 10, 15, 12.0, 2299161.0},
+      {1582, 10, 4, 12.0, 2299160.0},   // last Julian day
+      {1582, 10, 4, 24.0, 2299160.5},   // its midnight is the Gregorian 15th
+      {1957, 10, 4, 19.26, 2436116.3025},
+      {333, 1, 27, 12.0, 1842713.0},
+      {-585, 5, 28, 0.0, 1507899.5},    // 585 BC (Meeus: May 28.63 = 1507900.13)
+      {-4713, 1, 1, 12.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour);
+    EXPECT_NEAR(Jd(DateToCenturies(c.year, c.month, c.day, c.hour)), c.jd, 1e-6);
+  }
+}
+
+TEST(FoundationCalendar, YearZeroReadsAsOneBc) {
+  EXPECT_DOUBLE_EQ(DateToCenturies(-1, 3, 1, 0.0), DateToCenturies(0, 3, 1, 0.0));
+  int y, m, d;
+  double h, ph;
+  CenturiesToDate(DateToCenturies(0, 3, 1, 6.0), y, m, d, h, ph);
+  EXPECT_EQ(y, -1);
+  EXPECT_EQ(m, 3);
+  EXPECT_EQ(d, 1);
+  CenturiesToDate(DateToCenturies(-2, 7, 10, 0.0), y, m, d, h, ph);
+  EXPECT_EQ(y, -2);
+}
+
+TEST(FoundationCalendar, CenturiesToDateAroundTheCalendarReform) {
+  int y, m, d;
+  double h, ph;
+  CenturiesToDate(FromJd(2299161.0), y, m, d, h, ph);
+  EXPECT_EQ(y, 1582);
+  EXPECT_EQ(m, 10);
+  EXPECT_EQ(d, 15);
+  EXPECT_NEAR(h, 12.0, 1e-6);
+  CenturiesToDate(FromJd(2299160.0), y, m, d, h, ph);
+  EXPECT_EQ(d, 4);
+  EXPECT_EQ(m, 10);
+}
+
+TEST(FoundationCalendar, RoundTripThroughCenturies) {
+  for (int year : {-1000, -1, 1, 1582, 1583, 1899, 1900, 1999, 2000, 2024, 2100, 3000}) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day : {1, 15, 28}) {
+        for (double hour : {0.0, 6.5, 13.25, 23.75}) {
+          if (year == 1582 && month == 10 && day == 15 && hour == 0.0) continue;
+          int y, m, d;
+          double h, ph;
+          CenturiesToDate(DateToCenturies(year, month, day, hour), y, m, d, h, ph);
+          ASSERT_EQ(y, year);
+          ASSERT_EQ(m, month);
+          ASSERT_EQ(d, day);
+          ASSERT_NEAR(h, hour, 1e-6);
+          ASSERT_NEAR(ph, DecimalToSexagesimal(hour), 1e-9);
+        }
+      }
+    }
+  }
+}
+
+TEST(FoundationCalendar, MidnightCarriesIntoTheNextDay) {
+  struct Case {
+    int year, month, day;  // the day that ends
+    double secondsBefore;
+    int ey, em, ed;
+    double packed;
+  };
+  const Case cases[] = {
+      {2024, 2, 28, 0.1, 2024, 2, 29, 0.0},
+      {2023, 2, 28, 0.1, 2023, 3, 1, 0.0},
+      {1999, 12, 31, 0.1, 2000, 1, 1, 0.0},
+      {1582, 10, 4, 0.1, 1582, 10, 15, 0.0},
+      {1990, 5, 17, 0.2, 1990, 5, 17, 23.5960},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    const double T = DateToCenturies(c.year, c.month, c.day, 24.0) - c.secondsBefore * OneSecond;
+    int y, m, d;
+    double h, ph;
+    CenturiesToDate(T, y, m, d, h, ph);
+    EXPECT_EQ(y, c.ey);
+    EXPECT_EQ(m, c.em);
+    EXPECT_EQ(d, c.ed);
+    EXPECT_NEAR(ph, c.packed, 1e-9);
+    EXPECT_LT(ph, 24.0);
+    EXPECT_LT(h, 24.0);
+    // The 12-hour form of the carried hour is midnight, not noon.
+    std::uint8_t pm;
+    double h12;
+    HourTo12(ph, pm, h12);
+    if (c.packed == 0.0) {
+      EXPECT_EQ(pm, 0);
+    }
+  }
+}
+
+TEST(FoundationCalendar, MomentsUseTheZone) {
+  MomentRecord m;
+  m.IYear = 2000;
+  m.IMonth = 1;
+  m.IDay = 1;
+  m.DHNatal = 15.0;
+  m.DGreen = 3.0;
+  m.DLatitude = 55.45;
+  m.DLongitude = -37.35;
+  EXPECT_NEAR(MomentToCenturies(m), 1.0, 1e-12);
+  EXPECT_NEAR(MomentLatitude(m), 55.75, 1e-12);
+  EXPECT_NEAR(MomentLongitude(m), -37.5833333333, 1e-9);
+  EXPECT_DOUBLE_EQ(MomentZone(m), 3.0);
+
+  MomentRecord back = m;
+  back.IYear = back.IMonth = back.IDay = 0;
+  back.DHNatal = 0;
+  CenturiesToMoment(back, DateToCenturies(1990, 12, 25, 11.5));  // 14:30 local
+  EXPECT_EQ(back.IYear, 1990);
+  EXPECT_EQ(back.IMonth, 12);
+  EXPECT_EQ(back.IDay, 25);
+  EXPECT_NEAR(back.DHNatal, 14.30, 1e-9);
+  EXPECT_EQ(back.Place, m.Place);
+  EXPECT_DOUBLE_EQ(back.DLatitude, m.DLatitude);
+}
+
+TEST(FoundationDeltaT, TableFileAndFormula) {
+  struct Case {
+    double T;
+    double seconds;
+    double tol;
+  };
+  const Case cases[] = {
+      {0.5, 29.0, 1e-9},                                     // the 1900..1980 table
+      {0.40, 24.0, 1e-9},
+      {0.78, 49.75, 1e-9},                                   // 1977..1981 pair
+      {DateToCenturies(2000, 1, 1, 0.0), 63.83, 1e-9},       // yearly values
+      {DateToCenturies(2025, 1, 1, 0.0), 69.00, 1e-9},
+      {DateToCenturies(1850, 1, 1, 0.0), 9.27, 1e-9},
+      {DateToCenturies(1620, 1, 1, 0.0), 66.55, 1e-9},
+      {DateToCenturies(1900, 1, 1, 0.0), -1.99, 1e-9},       // 1900.0 is outside the table
+      {DateToCenturies(1981, 1, 1, 0.0), 51.38, 1e-9},
+      {DateToCenturies(-1001, 1, 1, 0.0), 25398.1, 1e-6},    // first row
+      {DateToCenturies(2150, 1, 1, 0.0), 121.66, 1e-6},      // last row
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.T);
+    EXPECT_NEAR(Seconds(DeltaT(c.T)), c.seconds, c.tol);
+  }
+  // Between rows the yearly values are interpolated linearly.
+  const double a = DateToCenturies(2010, 1, 1, 0.0);
+  const double b = DateToCenturies(2011, 1, 1, 0.0);
+  EXPECT_NEAR(Seconds(DeltaT((a + b) / 2)), (Seconds(DeltaT(a)) + Seconds(DeltaT(b))) / 2, 1e-9);
+  // Every 50 years before 1600: 1550..1600 is one step.
+  const double t1550 = DateToCenturies(1550, 1, 1, 0.0);
+  const double t1600 = DateToCenturies(1600, 1, 1, 0.0);
+  EXPECT_NEAR(Seconds(DeltaT((t1550 + t1600) / 2)), (179.8 + 88.81) / 2, 1e-6);
+}
+
+TEST(FoundationDeltaT, FormulaOnlyBeyondTheFile) {
+  auto formula = [](double T) {
+    return (0.41 + 1.2053 * T + 0.4992 * T * T) * 60.0 * (OneDay / 86400.0) / OneSecond - 29.0;
+  };
+  for (double T : {-40.0, -30.0, 2.6, 5.0}) {
+    SCOPED_TRACE(T);
+    EXPECT_NEAR(Seconds(DeltaT(T)), formula(T), 1e-3);
+  }
+}
+
+TEST(FoundationDeltaT, NoJumpAtTheEdgesOfTheTable) {
+  // The old formula jumped by about 22 s at 1981 and gave ~98 s for 2000.
+  // The table starts from -4.22 s in 1900 where the observations give -2 s,
+  // so its lower edge keeps a step of about 2 s.
+  struct Edge {
+    double year, maxStep;
+  };
+  for (const Edge e : {Edge{1900.5, 2.5}, Edge{1980.5, 1.0}}) {
+    const double T = (e.year - 1900.0) / 100.0;
+    const double before = Seconds(DeltaT(T - 1e-9));
+    const double after = Seconds(DeltaT(T + 1e-9));
+    EXPECT_LT(std::fabs(after - before), e.maxStep) << e.year;
+  }
+  // Smooth over the recent decades: no step between samples a month apart.
+  for (double T = 0.81; T < 1.3; T += 1.0 / 1200) {
+    ASSERT_LT(std::fabs(Seconds(DeltaT(T + 1.0 / 1200)) - Seconds(DeltaT(T))), 0.2) << T;
+  }
+}
+
+TEST(FoundationDeltaT, EphemerisTime) {
+  const double T = 1.25;
+  EXPECT_DOUBLE_EQ(EphemerisCenturies(T, 1), T + DeltaT(T));
+  EXPECT_DOUBLE_EQ(EphemerisCenturies(T, 0), T);
+  EXPECT_DOUBLE_EQ(T2000(T, 1), T + DeltaT(T) - 1.0);
+  EXPECT_DOUBLE_EQ(T2000(T, 0), 0.25);
+}
+
+TEST(FoundationAyanamsa, TellingRows) {
+  struct Case {
+    int mode;
+    double bc1500, y1900, y2000, ad3500;
+  };
+  const Case cases[] = {
+      {0, -23.7827, 23.3438, 24.7404, 45.7620},  {1, -24.6660, 22.4605, 23.8571, 44.8787},
+      {2, -20.7134, 26.4131, 27.8097, 48.8312},  {3, -26.1120, 21.0145, 22.4111, 43.4326},
+      {4, -28.4655, 18.6610, 20.0576, 41.0791},  {5, -24.7626, 22.3639, 23.7605, 44.7821},
+      {6, -20.1634, 26.9631, 28.3597, 49.3813},  {7, -26.0443, 21.0822, 22.4789, 43.5004},
+      {8, -25.7609, 21.3656, 22.7622, 43.7837},  {9, -22.6905, 24.4367, 25.8334, 46.8545},
+      {10, -24.0905, 23.0367, 24.4334, 45.4545}, {11, -24.9405, 22.1867, 23.5834, 44.6045},
+      {12, -23.8905, 23.2367, 24.6334, 45.6545}, {13, -24.0016, 23.1256, 24.5222, 45.5434},
+      {14, -23.7647, 23.3625, 24.7591, 45.7803}, {15, -28.2763, 18.8509, 20.2475, 41.2686},
+      {16, -28.5308, 18.5962, 19.9928, 41.0141}, {17, -21.6709, 25.4562, 26.8529, 47.8740},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    EXPECT_NEAR(Ayanamsa(-33.9896372, c.mode), c.bc1500, 1.5e-4);
+    EXPECT_NEAR(Ayanamsa(0.0000137, c.mode), c.y1900, 1.5e-4);
+    EXPECT_NEAR(Ayanamsa(0.9999863, c.mode), c.y2000, 1.5e-4);
+    EXPECT_NEAR(Ayanamsa(15.9996851, c.mode), c.ad3500, 1.5e-4);
+  }
+}
+
+TEST(FoundationAyanamsa, ClampedAtTheEndsAndInterpolatedBetweenRows) {
+  EXPECT_NEAR(Ayanamsa(-50.0, 1), -24.6660, 1e-4);
+  EXPECT_NEAR(Ayanamsa(-34.0, 1), -24.6660, 1e-4);
+  EXPECT_NEAR(Ayanamsa(40.0, 1), 44.8787, 1e-4);
+  const auto& r = AyanamsaTable;
+  EXPECT_EQ(r.size(), 201u);
+  EXPECT_NEAR(r[136].T, 0.0000137, 1e-7);
+  EXPECT_NEAR(r[140].T, 0.9999863, 1e-7);
+  const double mid = (r[138].T + r[139].T) / 2;
+  EXPECT_NEAR(Ayanamsa(mid, 5), (r[138].Value[5] + r[139].Value[5]) / 2, 1e-12);
+  EXPECT_DOUBLE_EQ(Ayanamsa(r[100].T, 3), r[100].Value[3]);
+  // The modes differ by constants over the whole table.
+  for (const auto& row : r) ASSERT_NEAR(row.Value[2] - row.Value[0], 3.0694, 1e-3);
+  // A mode outside 0..17 reads as the default mode 1.
+  EXPECT_DOUBLE_EQ(Ayanamsa(0.5, 18), Ayanamsa(0.5, 1));
+  EXPECT_DOUBLE_EQ(Ayanamsa(0.5, -1), Ayanamsa(0.5, 1));
+}
+
+TEST(FoundationAngles, Reductions) {
+  EXPECT_EQ(FloorInt(-2.0), -2);
+  EXPECT_EQ(FloorInt(-2.5), -3);
+  EXPECT_EQ(FloorInt(2.5), 2);
+  EXPECT_EQ(FloorInt(1e12), 2147483647);
+  EXPECT_DOUBLE_EQ(FracPositive(-0.25), 0.75);
+  struct Case {
+    int n;
+    double x, r;
+  };
+  const Case cases[] = {{360, -360, 0},   {360, -0.5, 359.5}, {24, 25.5, 1.5}, {360, 720, 0},
+                        {360, 359.75, 359.75}, {360, -1e-20, 0}, {360, -725, 355}};
+  for (const auto& c : cases) {
+    const double r = ModReal(static_cast<std::uint16_t>(c.n), c.x);
+    EXPECT_NEAR(r, c.r, 1e-12) << c.n << " " << c.x;
+    EXPECT_GE(r, 0.0);
+    EXPECT_LT(r, c.n);
+  }
+}
+
+TEST(FoundationAngles, ArcTanOrderAndDistance) {
+  constexpr double pi = std::numbers::pi;
+  EXPECT_DOUBLE_EQ(ArcTan2Positive(0, 0), pi / 2);
+  EXPECT_DOUBLE_EQ(ArcTan2Positive(-1, 0), 3 * pi / 2);
+  EXPECT_NEAR(ArcTan2Positive(-1, 1), 7 * pi / 4, 1e-15);
+  EXPECT_NEAR(ArcTan2Positive(1, -1), 3 * pi / 4, 1e-15);
+  EXPECT_NEAR(ArcTan2Positive(-1, -1), 5 * pi / 4, 1e-15);
+  EXPECT_TRUE(IsAheadOf(10, 350));
+  EXPECT_TRUE(IsAheadOf(180, 0));
+  EXPECT_TRUE(IsAheadOf(5, 5));
+  EXPECT_FALSE(IsAheadOf(350, 10));
+  EXPECT_DOUBLE_EQ(AngleDistance(-350), 10);
+  EXPECT_DOUBLE_EQ(AngleDistance(190), 170);
+  EXPECT_DOUBLE_EQ(AngleDistance(180), 180);
+  EXPECT_TRUE(IsBetweenAngles(350, 5, 20));
+  EXPECT_FALSE(IsBetweenAngles(350, 180, 20));
+  EXPECT_TRUE(IsBetweenAngles(20, 20, 350));
+  EXPECT_TRUE(IsBetweenAngles(20, 350, 350));
+  EXPECT_TRUE(IsBetweenAngles(0, 90, 180));   // opposite: counter-clockwise from a
+  EXPECT_FALSE(IsBetweenAngles(0, 270, 180));
+}
+
+TEST(FoundationAngles, CyclicStep) {
+  EXPECT_EQ(CyclicStep(12, 12, 1), 1);
+  EXPECT_EQ(CyclicStep(3, 12, 1), 4);
+  EXPECT_EQ(CyclicStep(1, 12, 255), 12);
+  EXPECT_EQ(CyclicStep(7, 12, 255), 6);
+  EXPECT_EQ(CyclicStep(5, 12, 0), 5);
+  EXPECT_EQ(CyclicStep(5, 12, 2), 5);
+}
+
+TEST(FoundationAngles, ZodiacSignReducesFirst) {
+  struct Case {
+    double lon;
+    int sign;
+  };
+  const Case cases[] = {{0, 1},    {29.999, 1}, {30, 2},   {359.9, 12}, {360, 1},  {-0.5, 12},
+                        {-30, 12}, {-31, 11},   {725, 1},  {390, 2},    {1080.5, 1},
+                        {Undefined, 0}, {Undefined * 2, 0}, {NAN, 0},   {INFINITY, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ZodiacSignOf(c.lon), c.sign) << c.lon;
+}
+
+TEST(FoundationAngles, Interpolations) {
+  EXPECT_DOUBLE_EQ(LinearInterpolate(1, 3, 0, 2, 1), 2);
+  EXPECT_DOUBLE_EQ(LinearInterpolate(1, 3, 5, 5, 1), 1);
+  EXPECT_DOUBLE_EQ(LinearInterpolate(1, 3, 0, 1e-320, 1e300), 1);  // overflow gives y0
+  // Crossing time of an angle through 0 between 350 and 10 degrees.
+  EXPECT_NEAR(AngularInterpolate(100, 200, 350, 10, 0), 150, 1e-12);
+  EXPECT_NEAR(AngularInterpolate(100, 200, 350, 10, 5), 175, 1e-12);
+  EXPECT_DOUBLE_EQ(AngularInterpolate(100, 200, 20, 380, 25), 100);
+  EXPECT_NEAR(CircularInterpolate(350, 20, 0, 30, 15), 5, 1e-12);
+  EXPECT_NEAR(CircularInterpolate(10, 40, 330, 0, 345), 25, 1e-12);
+  const double r = CircularInterpolate(355, 25, 0, 30, 29.9);
+  EXPECT_GE(r, 0);
+  EXPECT_LT(r, 360);
+}
