@@ -198,14 +198,6 @@ int CyclicStep(int i, int n, std::uint8_t direction) {
   return i;
 }
 
-std::uint8_t ZodiacSignOf(double longitude) {
-  if (!std::isfinite(longitude) || IsUndefined(longitude)) return 0;
-  const double r = ModReal(360, longitude);
-  int sign = static_cast<int>(r / 30.0) + 1;
-  if (sign > 12) sign = 1;
-  return static_cast<std::uint8_t>(sign);
-}
-
 double LinearInterpolate(double y0, double y1, double x0, double x1, double x) {
   if (x1 == x0) return y0;
   const double r = y0 + (y1 - y0) * (x - x0) / (x1 - x0);

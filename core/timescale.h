@@ -99,10 +99,6 @@ bool IsBetweenAngles(double a, double x, double b);
 // other direction keeps i.
 int CyclicStep(int i, int n, std::uint8_t direction);
 
-// Zodiac sign 1..12 of a longitude (reduced modulo 360 first); 0 for an
-// Undefined or non-finite longitude.
-std::uint8_t ZodiacSignOf(double longitude);
-
 // y0 + (y1 - y0)(x - x0)/(x1 - x0); y0 when x1 = x0 or on overflow.
 double LinearInterpolate(double y0, double y1, double x0, double x1, double x);
 // An angle between the angles y0 and y1 over an angular axis, in [0, 360).

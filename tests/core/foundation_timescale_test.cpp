@@ -312,17 +312,6 @@ TEST(FoundationAngles, CyclicStep) {
   EXPECT_EQ(CyclicStep(5, 12, 2), 5);
 }
 
-TEST(FoundationAngles, ZodiacSignReducesFirst) {
-  struct Case {
-    double lon;
-    int sign;
-  };
-  const Case cases[] = {{0, 1},    {29.999, 1}, {30, 2},   {359.9, 12}, {360, 1},  {-0.5, 12},
-                        {-30, 12}, {-31, 11},   {725, 1},  {390, 2},    {1080.5, 1},
-                        {Undefined, 0}, {Undefined * 2, 0}, {NAN, 0},   {INFINITY, 0}};
-  for (const auto& c : cases) EXPECT_EQ(ZodiacSignOf(c.lon), c.sign) << c.lon;
-}
-
 TEST(FoundationAngles, Interpolations) {
   EXPECT_DOUBLE_EQ(LinearInterpolate(1, 3, 0, 2, 1), 2);
   EXPECT_DOUBLE_EQ(LinearInterpolate(1, 3, 5, 5, 1), 1);
