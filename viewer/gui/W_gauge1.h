@@ -1,0 +1,27 @@
+#pragma once
+// The bare progress gauge TProgressPicture of the chart bank; created once at start-up,
+// shown and hidden by its user.
+
+#include <QProgressBar>
+#include <QWidget>
+
+#include "viewer/gui/T_progr.h"
+
+namespace orva {
+
+class TProgressPicture : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TProgressPicture(QWidget* parent = nullptr);
+  QProgressBar* Gauge1;
+  void SetProgress(int percent);
+
+ protected:
+  void showEvent(QShowEvent* e) override;  // FormShow: gauge 0
+  bool event(QEvent* e) override;
+};
+
+// The one instance, created at start-up (nullptr before).
+extern TProgressPicture* ProgressPicture;
+
+}  // namespace orva
