@@ -1,0 +1,41 @@
+#pragma once
+// Progression keys: the progressed moment of the keyed time conversions "ANALITIC_PROGRESSION"
+// (one mapping) and "ANALITIC_DIRECTION" (two mappings). Key 0 is linear (a tropical year of life
+// per day), key 1 follows the Sun's hour angle, key 2 the Sun's diurnal position and key 3
+// sidereal time. Angles in decimal degrees, moments in Julian centuries of Universal Time,
+// latitude north and longitude east positive. All functions are pure.
+
+namespace orva {
+
+// Empty slot of the root table of SolveEclipticPoint.
+inline constexpr double NoEclipticRoot = 1e9;
+
+// The progressed moment for key 0..3. latitude2 is not read; longitude2 serves key 3. Any
+// other key, and an iteration that does not settle, give the key-0 result.
+double SolveKeyedTime(int key, double birthT, double targetT, double latitude, double longitude,
+                      double latitude2, double longitude2);
+
+// SolveKeyedTime applied twice: first to targetT, then to its result.
+double SolveKeyedTimeTwice(int key, double birthT, double targetT, double latitude, double longitude);
+
+// Key 1: the advance from birth to x of the Sun's hour angle, 0..360.
+double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth);
+
+// Key 2: the Sun's diurnal position at T (0 rising, 270 upper culmination, 180 setting,
+// 90 lower culmination), 0..360.
+double KeyPointLongitude(double T, double latitude, double longitude);
+
+// Key 3: sidereal time in degrees, not reduced; only differences are meaningful.
+double SiderealTimeKey(double T, double longitude);
+
+// The diurnal position of the ecliptic point (lambda, beta) at T, 0..360. A point exactly on
+// the horizon or on a turning point of the equation still gets a position (never the empty-slot
+// value).
+double EclipticPointForMoment(double lambda, double beta, double T, double latitude, double longitude);
+
+// Up to three roots of the diurnal-position equation in ascending order; empty slots hold
+// NoEclipticRoot.
+void SolveEclipticPoint(double& root1, double& root2, double& root3, double& root4, double ramc,
+                        double alpha, double delta, double latitude);
+
+}  // namespace orva
