@@ -1,0 +1,74 @@
+#include "core/gui/D_AfterPolar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/names.h"
+
+namespace orva {
+
+TDD_AfterPolar::TDD_AfterPolar(QWidget* parent) : QDialog(parent) {
+  setObjectName("DD_AfterPolar");
+  setWindowTitle("House System");
+  resize(360, 260);
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new QLabel(
+      "For high latitudes (near the Polar circle) we recommend to use one of these house system :",
+      this);
+  Label1->setObjectName("Label1");
+  Label1->setWordWrap(true);
+  layout->addWidget(Label1);
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName("ListBox1");
+  layout->addWidget(ListBox1, 1);
+  auto* panel = new QWidget(this);
+  panel->setObjectName("Panel1");
+  auto* buttons = new QHBoxLayout(panel);
+  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", panel);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setDefault(true);
+  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", panel);
+  BitBtn2->setObjectName("BitBtn2");
+  buttons->addStretch(1);
+  buttons->addWidget(BitBtn1);
+  buttons->addWidget(BitBtn2);
+  layout->addWidget(panel);
+  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+void TDD_AfterPolar::showEvent(QShowEvent* e) {
+  setWindowTitle(QString::fromUtf8("Система Домов"));
+  Label1->setText(QString::fromUtf8(
+      "На высоких широтах мы рекомендуем Вам использовать одну из нижеперечисленных систем Домов"));
+  QDialog::showEvent(e);
+}
+
+int ShowAfterPolarDialog(QWidget* parent) {
+  TDD_AfterPolar dialog(parent);
+  if (parent) dialog.setFont(parent->font());
+  for (int code = 5; code <= 9; ++code) {
+    const auto name = HouseSystemNames[static_cast<std::size_t>(code)];
+    dialog.ListBox1->addItem(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+  }
+  dialog.ListBox1->setCurrentRow(4);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  const int row = dialog.ListBox1->currentRow();
+  return row >= 0 ? row + 5 : -1;
+}
+
+int AskHighLatitudeHouseSystem(int /*currentSystem*/) {
+  QWidget* main = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "Form1") main = w;
+  }
+  return ShowAfterPolarDialog(main);
+}
+
+}  // namespace orva
