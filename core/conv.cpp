@@ -631,20 +631,33 @@ double HourFrom12(std::uint8_t afternoon, double hour12, bool clock12) {
 
 bool ParseDatePlaceText(std::string_view text, std::int32_t& year, std::int32_t& month,
                         std::int32_t& day, double& time, double& latitude, double& longitude) {
+  // A field whose conversion fails keeps its value (no error position in it).
+  auto toLong = [](const std::string& word, std::int32_t& out) {
+    std::int32_t v = 0;
+    if (!ValLongStr(word, v)) return false;
+    out = v;
+    return true;
+  };
+  auto toDouble = [](const std::string& word, double& out) {
+    double v = 0;
+    if (!StrToDoubleCheck(word, v)) return false;
+    out = v;
+    return true;
+  };
   latitude = 0.0;
   longitude = 0.0;
   const std::size_t open = text.find('(');
   const std::string_view datePart = text.substr(0, open);
   const CharSet dot = MakeCharSet(".");
-  if (!ValLongStr(ExtractWordStr(1, datePart, dot), day)) return false;
-  if (!ValLongStr(ExtractWordStr(2, datePart, dot), month)) return false;
-  if (!ValLongStr(ExtractWordStr(3, datePart, dot), year)) return false;
+  if (!toLong(ExtractWordStr(1, datePart, dot), day)) return false;
+  if (!toLong(ExtractWordStr(2, datePart, dot), month)) return false;
+  if (!toLong(ExtractWordStr(3, datePart, dot), year)) return false;
   time = 12.0;
   if (WordCountStr(datePart, dot) >= 4) {
     std::string word = ExtractWordStr(4, datePart, dot);
     const std::size_t colon = word.find(':');
     if (colon != std::string::npos) word[colon] = '.';
-    if (!StrToDoubleCheck(word, time)) return false;
+    if (!toDouble(word, time)) return false;
   }
   if (open == std::string_view::npos) return true;
   std::string_view inner = text.substr(open + 1);
@@ -655,10 +668,10 @@ bool ParseDatePlaceText(std::string_view text, std::int32_t& year, std::int32_t&
   const CharSet comma = MakeCharSet(",");
   const CharSet compass = MakeCharSet("ENSW");
   const std::string latWord = ExtractWordStr(1, place, comma);
-  if (!StrToDoubleCheck(DeleteChars(latWord, compass), latitude)) return false;
+  if (!toDouble(DeleteChars(latWord, compass), latitude)) return false;
   if (latWord.find('S') != std::string::npos) latitude = -latitude;
   const std::string lonWord = ExtractWordStr(2, place, comma);
-  if (!StrToDoubleCheck(DeleteChars(lonWord, compass), longitude)) return false;
+  if (!toDouble(DeleteChars(lonWord, compass), longitude)) return false;
   if (lonWord.find('W') != std::string::npos) longitude = -longitude;
   return true;
 }
