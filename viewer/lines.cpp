@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/conv.h"
+#include "core/names.h"
+#include "core/timescale.h"
 #include "core/types.h"
 
 namespace orva {
@@ -11,24 +14,6 @@ namespace {
 
 // Aspect numbers that the line enumeration walks (the defined rows of the aspect table).
 constexpr int kAspectCount = 24;
-
-double Reduce360(double x) {
-  double r = std::fmod(x, 360.0);
-  if (r < 0) r += 360.0;
-  if (r >= 360.0) r -= 360.0;
-  return r;
-}
-
-// Signed shortest turn from `from` to `to`, in (-180, 180].
-double Turn(double from, double to) {
-  const double r = Reduce360(to - from);
-  return r <= 180.0 ? r : r - 360.0;
-}
-
-int SignOf(double longitude) {
-  int s = static_cast<int>(longitude / 30.0) + 1;
-  return s == 13 ? 1 : s;
-}
 
 bool IsDeclinationAspect(double angle) { return angle == 3000.0 || angle == 4000.0; }
 
@@ -62,7 +47,7 @@ bool TOrvaDDyn::IsEmpty() const {
 
 double AspectHalfSpacing(double angle) {
   if (angle >= 500.0) return 180.0;
-  const double a = Reduce360(angle);
+  const double a = ModReal(360, angle);
   if (a == 0.0 || a == 180.0) return 180.0;
   const double b = a > 180.0 ? 360.0 - a : a;
   return std::min(b, 180.0 - b);
@@ -136,15 +121,11 @@ void LineBuilder::AddPosition(double p) {
     const double q = previous_;
     // A pair with a position not computed says nothing about a sign change.
     if (!IsUndefined(q) && !IsUndefined(p)) {
-      const int s0 = SignOf(q);
-      const int s1 = SignOf(p);
+      const int s0 = ZodiacSignOf(q);
+      const int s1 = ZodiacSignOf(p);
       if (s0 != s1) {
-        const bool backwards = Reduce360(q - p) <= 180.0;
-        const double boundary = backwards ? s1 * 30.0 : (s1 - 1) * 30.0;
-        const double t0 = SampleTime(l - 1);
-        const double t1 = SampleTime(l);
-        const double span = Turn(q, p);
-        const double T = span == 0.0 ? t0 : t0 + (t1 - t0) * Turn(q, boundary) / span;
+        const double boundary = IsAheadOf(q, p) ? s1 * 30.0 : (s1 - 1) * 30.0;
+        const double T = AngularInterpolate(SampleTime(l - 1), SampleTime(l), q, p, boundary);
         AddEvent(T, EventKind::ekBegin, s1);
       }
     }
@@ -286,7 +267,7 @@ int GetLineHarmony(const DynLineParams& params) {
     case 5: return -1;
     case 1: {
       const auto& malefic = CurrentLineSettings().maleficObjects;
-      auto isMalefic = [&](int o) { return o >= 0 && o < 152 && malefic.test(static_cast<std::size_t>(o)); };
+      auto isMalefic = [&](int o) { return malefic.Has(o); };
       const bool tense = params.kind == LineKind::lkNatal
                              ? isMalefic(params.movingObject)
                              : (isMalefic(params.objectA) || isMalefic(params.objectB));
@@ -298,7 +279,7 @@ int GetLineHarmony(const DynLineParams& params) {
 
 bool IsEventVisible(const TOrvaSSingleEvent& event) {
   if (event.params.kind == LineKind::lkIngress) return true;
-  return CurrentLineSettings().visibleEventKinds.test(static_cast<std::size_t>(event.kind));
+  return CurrentLineSettings().visibleEventKinds.Has(static_cast<int>(event.kind));
 }
 
 int CountVisibleEvents(const TOrvaDDyn& line) {
@@ -311,9 +292,8 @@ int CountVisibleEvents(const TOrvaDDyn& line) {
 namespace {
 LineSettings DefaultLineSettings() {
   LineSettings s;
-  s.visibleEventKinds.set(0);
-  s.visibleEventKinds.set(1);
-  for (int o : {4, 6, 7, 9}) s.maleficObjects.set(static_cast<std::size_t>(o));
+  s.visibleEventKinds = ElementSet{0, 1};
+  s.maleficObjects = ElementSet{4, 6, 7, 9};
   s.harmonyColors = {0x808000u, 0xFFu, 0xFF00u};
   s.diagramFontSize = 9;
   s.diagramFontBold = false;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
+
 namespace orva {
 
 class TScan;
@@ -213,8 +215,8 @@ int CountVisibleEvents(const TOrvaDDyn& line);
 
 // Program-wide settings of the lines (initialised with their defaults, never read from a file).
 struct LineSettings {
-  std::bitset<152> visibleEventKinds;  // default {0, 1}
-  std::bitset<152> maleficObjects;     // default {4, 6, 7, 9}
+  ElementSet visibleEventKinds;  // event kinds shown in the time diagram, default {0, 1}
+  ElementSet maleficObjects;     // objects that make a conjunction tense, default {4, 6, 7, 9}
   std::array<std::uint32_t, 3> harmonyColors{};  // neutral, tense, harmonious ($00BBGGRR)
   std::uint8_t diagramFontSize = 9;
   bool diagramFontBold = false;

@@ -3,30 +3,12 @@
 #include <array>
 #include <cmath>
 
+#include "core/timescale.h"
 #include "core/types.h"
 
 namespace orva {
 
 namespace {
-
-double Reduce360(double x) {
-  double r = std::fmod(x, 360.0);
-  if (r < 0) r += 360.0;
-  if (r >= 360.0) r -= 360.0;
-  return r;
-}
-double Turn(double from, double to) {
-  const double r = Reduce360(to - from);
-  return r <= 180.0 ? r : r - 360.0;
-}
-bool Between(double a, double x, double b) {
-  double lo = a, hi = b;
-  if (!(Reduce360(b - a) <= 180.0)) {
-    lo = b;
-    hi = a;
-  }
-  return Reduce360(hi - lo) >= Reduce360(x - lo);
-}
 
 // The refinement grid: whole seconds of the time scale.
 constexpr double Cell = OneDay / 86400.0;
@@ -60,7 +42,7 @@ std::optional<double> FindLastCrossing(const AngleOfTime& q, double target, doub
   for (int k = 0; k < maxSteps; ++k) {
     const double q0 = q(t - step);
     if (IsUndefined(q0)) return std::nullopt;
-    if (Between(q0, target, q1)) {
+    if (IsBetweenAngles(q0, target, q1)) {
       bracketed = true;
       break;
     }
@@ -77,18 +59,16 @@ std::optional<double> FindLastCrossing(const AngleOfTime& q, double target, doub
   double qlo = q(static_cast<double>(lo) * Cell);
   double qhi = q(static_cast<double>(hi) * Cell);
   if (IsUndefined(qlo) || IsUndefined(qhi)) return std::nullopt;
-  if (!Between(qlo, target, qhi)) {
+  if (!IsBetweenAngles(qlo, target, qhi)) {
     // The widened ends lost the crossing (it sits at the very edge): interpolate in the bracket.
-    const double qa = q(t - step), qb = q(t);
-    const double span = Turn(qb, qa);
-    double r = span == 0.0 ? t : t - step * Turn(qb, target) / span;
+    const double r = AngularInterpolate(t, t - step, q(t), q(t - step), target);
     return r > start ? start : r;
   }
   while (hi - lo > 1) {
     const std::int64_t mid = lo + (hi - lo) / 2;
     const double qm = q(static_cast<double>(mid) * Cell);
     if (IsUndefined(qm)) return std::nullopt;
-    if (Between(qm, target, qhi)) {
+    if (IsBetweenAngles(qm, target, qhi)) {
       lo = mid;
       qlo = qm;
     } else {
@@ -96,9 +76,8 @@ std::optional<double> FindLastCrossing(const AngleOfTime& q, double target, doub
       qhi = qm;
     }
   }
-  const double span = Turn(qlo, qhi);
   const double tlo = static_cast<double>(lo) * Cell;
-  double r = span == 0.0 ? tlo : tlo + Cell * Turn(qlo, target) / span;
+  const double r = AngularInterpolate(tlo, tlo + Cell, qlo, qhi, target);
   // The crossing lies at or before start; a linear cell can place it a hair after.
   return r > start ? start : r;
 }
@@ -127,7 +106,7 @@ std::optional<double> ReturnFinder::Find(double start) {
   const double qs = q_(start);
   if (IsUndefined(qs)) return Search(start);
   // A new return between the last checked moment and this start: search it properly.
-  if (Between(checkedQ_, target_, qs)) return Search(start);
+  if (IsBetweenAngles(checkedQ_, target_, qs)) return Search(start);
   checkedTo_ = start;
   checkedQ_ = qs;
   return found_;

@@ -289,3 +289,56 @@ TEST(EngineTechniqueLines, ParallelsUseDeclinations) {
 
 }  // namespace
 }  // namespace orva
+
+namespace orva {
+namespace {
+
+TEST(EngineLineHarmony, AspectsAndMalefics) {
+  ResetLineSettings();
+  struct Case {
+    LineKind kind;
+    int a, b, aspect, harmony;
+  };
+  const Case cases[] = {
+      {LineKind::lkNatal, 0, 6, 2, 1},   {LineKind::lkNatal, 0, 6, 4, 1},
+      {LineKind::lkNatal, 0, 6, 3, -1},  {LineKind::lkNatal, 0, 6, 5, -1},
+      {LineKind::lkNatal, 0, 6, 1, 1},   // natal Saturn does not count
+      {LineKind::lkNatal, 6, 0, 1, -1},  // moving Saturn does
+      {LineKind::lkMutual, 0, 9, 1, -1}, {LineKind::lkMutual, 4, 0, 1, -1},
+      {LineKind::lkMutual, 0, 1, 1, 1},  {LineKind::lkNatal, 0, 1, 7, 0},
+      {LineKind::lkIngress, 4, -1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    DynLineParams p;
+    p.kind = c.kind;
+    p.aspect = c.aspect;
+    if (c.kind == LineKind::lkNatal) {
+      p.movingObject = c.a;
+      p.natalObject = c.b;
+    } else if (c.kind == LineKind::lkMutual) {
+      p.objectA = c.a;
+      p.objectB = c.b;
+    } else {
+      p.ingressObject = c.a;
+    }
+    EXPECT_EQ(c.harmony, GetLineHarmony(p)) << c.a << " " << c.b << " aspect " << c.aspect;
+  }
+}
+
+TEST(EngineLineHarmony, VisibleEventsFollowTheSetting) {
+  ResetLineSettings();
+  auto line = AspectLine({U, 0.5, -0.5, U});
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(CountVisibleEvents(*line), 2);  // BEGIN and END, not the CULMINATION
+  CurrentLineSettings().visibleEventKinds.Include(4);
+  EXPECT_EQ(CountVisibleEvents(*line), 3);
+  ResetLineSettings();
+  auto ingress = IngressLine({29.0, 31.0, 59.0, 61.0});
+  ASSERT_NE(ingress, nullptr);
+  CurrentLineSettings().visibleEventKinds = ElementSet{};
+  EXPECT_EQ(CountVisibleEvents(*ingress), 2);  // ingress events always show
+  ResetLineSettings();
+}
+
+}  // namespace
+}  // namespace orva
