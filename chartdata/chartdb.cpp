@@ -1,0 +1,587 @@
+#include "chartdata/chartdb.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <span>
+
+#include "core/conv.h"
+#include "core/timescale.h"
+
+namespace orva {
+
+std::unique_ptr<TOperating_BD> OperatingBase;
+
+namespace {
+
+// Offsets of the stored record.
+constexpr std::size_t OffYear = 0, OffMonth = 2, OffDay = 4, OffTime = 6, OffZone = 14, OffPlace = 22,
+                      OffLat = 101, OffLon = 109, OffHeight = 117, OffName = 125, OffLoaded = 226,
+                      OffStatus = 227, OffAddress = 228;
+// Further lines of the address block inside the record.
+constexpr std::size_t OffMoreLines = OffAddress + 71;
+constexpr std::size_t MarkerLength = 8;
+
+// Offsets of the ".TSJ" record.
+constexpr std::size_t TsjMonth = 0, TsjDay = 1, TsjYear = 2, TsjTime = 4, TsjZone = 8, TsjLat = 10,
+                      TsjLon = 14, TsjLetter = 18, TsjName = 19, TsjNameField = 25, TsjLong = 69,
+                      TsjNode = 89, TsjAsc = 91, TsjMc = 93, TsjCusp11 = 123, TsjCusp12 = 125,
+                      TsjCusp2 = 127, TsjCusp3 = 129, TsjLatitudes = 131;
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// A position in arc-minutes as stored in 16 bits; anything that is not a position gives 0.
+std::int16_t ArcMinutes(double degrees) {
+  if (!std::isfinite(degrees) || IsUndefined(std::fabs(degrees))) return 0;
+  double v = std::trunc(degrees * 60.0);
+  if (v > std::numeric_limits<std::int16_t>::max() || v < std::numeric_limits<std::int16_t>::min()) return 0;
+  return static_cast<std::int16_t>(v);
+}
+
+// sign x (d + m/100 + s/10000) from a count of seconds (of arc or of time).
+double PackedFromSeconds(std::int64_t v) {
+  double sign = v > 0 ? 1.0 : -1.0;
+  std::int64_t a = v < 0 ? -v : v;
+  std::int64_t d = a / 3600, m = (a - 3600 * d) / 60, s = a % 60;
+  return sign * (static_cast<double>(d) + static_cast<double>(m) / 100.0 + static_cast<double>(s) / 10000.0);
+}
+
+// sign x (3600 d + 60 m + s) of a packed value.
+std::int32_t SecondsFromPacked(double packed) {
+  std::int32_t sign = packed > 0 ? 1 : -1;
+  std::int32_t d = 0, m = 0, s = 0;
+  SexagesimalToDMS(std::fabs(packed), d, m, s);
+  return sign * (3600 * d + 60 * m + s);
+}
+
+// A packed coordinate as the ".DDD" writer prints it; a value that prints as zero is zero, so that
+// -0 never shows as "-0.0000".
+std::string DddCoordinate(double v) {
+  if (std::round(v * 10000.0) == 0.0) v = 0.0;
+  return FloatToStrWidth(6, 4, v);
+}
+
+std::size_t SkipBlanks(const std::string& s, std::size_t i) {
+  while (i < s.size() && s[i] == ' ') ++i;
+  return i;
+}
+std::size_t SkipWord(const std::string& s, std::size_t i) {
+  while (i < s.size() && s[i] != ' ') ++i;
+  return i;
+}
+
+// The date-time-place text that follows the name of a ".DDD" line. The bracket part may be written
+// with blanks ("25.12.1990.14:30 (55.45N, 37.35E)"); it is taken whole, without its blanks. Empty
+// when the line has a bracket that is not closed.
+std::string DddDateText(const std::string& line, std::size_t afterName) {
+  std::size_t start = SkipBlanks(line, afterName);
+  std::size_t wordEnd = SkipWord(line, start);
+  std::size_t open = line.find('(', start);
+  if (open == std::string::npos) return line.substr(start, wordEnd - start);
+  // The bracket belongs to the date only when nothing but blanks stands between them.
+  if (open > wordEnd && SkipBlanks(line, wordEnd) != open) return line.substr(start, wordEnd - start);
+  std::size_t close = line.find(')', open);
+  if (close == std::string::npos) return {};
+  std::string text = line.substr(start, std::min(wordEnd, open) - start);
+  text += '(';
+  for (std::size_t i = open + 1; i < close; ++i)
+    if (line[i] != ' ') text += line[i];
+  text += ')';
+  return text;
+}
+
+// A file entry kept for a rewrite: a chart, or bytes that are written back as they were.
+struct FileEntry {
+  bool isRecord = true;
+  ChartDbRecord record;
+  std::string raw;
+};
+
+FileResult BuildFileBytes(ChartDbKind kind, const std::vector<FileEntry>& entries, const std::string& tail,
+                          const std::filesystem::path& name, std::vector<std::uint8_t>& out) {
+  out.clear();
+  auto append = [&out](const unsigned char* p, std::size_t n) { out.insert(out.end(), p, p + n); };
+  for (const FileEntry& e : entries) {
+    if (!e.isRecord) {
+      append(reinterpret_cast<const unsigned char*>(e.raw.data()), e.raw.size());
+      if (kind == ChartDbKind::Ddd) append(reinterpret_cast<const unsigned char*>("\r\n"), 2);
+      continue;
+    }
+    if (e.record.Status == DeletedStatus) continue;
+    switch (kind) {
+      case ChartDbKind::Wdd: {
+        WddRecord wdd{};
+        DbRecordToWddRecord(e.record, wdd);
+        append(wdd.data(), wdd.size());
+        break;
+      }
+      case ChartDbKind::Tsj: {
+        TsjRecord tsj{};
+        if (!DbRecordToTsjRecord(e.record, tsj))
+          return FileResult::Fail("Cannot write \"" + name.string() + "\": the chart \"" + e.record.AstName +
+                                  "\" could not be computed; the file was left unchanged");
+        append(tsj.data(), tsj.size());
+        break;
+      }
+      case ChartDbKind::Ddd: {
+        std::string line;
+        FormatDddLine(e.record, line);
+        std::string bytes = EncodeText(line, CodePage::Dos866);
+        append(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        append(reinterpret_cast<const unsigned char*>("\r\n"), 2);
+        break;
+      }
+      case ChartDbKind::Qvm: {
+        ChartDbBytes b = EncodeDbRecord(e.record);
+        append(b.data(), b.size());
+        break;
+      }
+      case ChartDbKind::None:
+        break;
+    }
+  }
+  append(reinterpret_cast<const unsigned char*>(tail.data()), tail.size());
+  return FileResult::Ok();
+}
+
+std::size_t TypedRecordSize(ChartDbKind kind) {
+  switch (kind) {
+    case ChartDbKind::Wdd: return WddRecordSize;
+    case ChartDbKind::Tsj: return TsjRecordSize;
+    case ChartDbKind::Qvm: return ChartDbRecordSize;
+    default: return 0;
+  }
+}
+
+std::uint8_t ScrambleKeyStep(std::uint8_t k) { return static_cast<std::uint8_t>(k * 13u + 0x35u); }
+
+void XorScramble(ChartDbBytes& bytes) {
+  std::uint8_t k = 0xA7;
+  for (std::size_t i = 0; i < OffAddress; ++i) {
+    bytes[i] ^= k;
+    k = ScrambleKeyStep(k);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ records ---
+
+ChartDbRecord DecodeDbRecord(const ChartDbBytes& stored) {
+  ChartDbBytes bytes = stored;
+  UnscrambleDbRecord(bytes);
+  const unsigned char* p = bytes.data();
+  ChartDbRecord r;
+  r.IYear = ReadInt16LE(p + OffYear);
+  r.IMonth = ReadInt16LE(p + OffMonth);
+  r.IDay = ReadInt16LE(p + OffDay);
+  r.DHNatal = ReadDoubleLE(p + OffTime);
+  r.DGreen = ReadDoubleLE(p + OffZone);
+  r.Place = ReadShortString(p + OffPlace, DbPlaceMaxLength);
+  r.DLatitude = ReadDoubleLE(p + OffLat);
+  r.DLongitude = ReadDoubleLE(p + OffLon);
+  r.DHeight = ReadDoubleLE(p + OffHeight);
+  r.AstName = ReadShortString(p + OffName, DbNameMaxLength);
+  r.Loaded = p[OffLoaded];
+  r.Status = p[OffStatus];
+  r.Address = ReadAddressBlock(std::span<const unsigned char, AddressBlockSize>(p + OffAddress, AddressBlockSize));
+  return r;
+}
+
+ChartDbBytes EncodeDbRecord(const ChartDbRecord& r) {
+  ChartDbBytes bytes{};
+  unsigned char* p = bytes.data();
+  WriteInt16LE(p + OffYear, r.IYear);
+  WriteInt16LE(p + OffMonth, r.IMonth);
+  WriteInt16LE(p + OffDay, r.IDay);
+  WriteDoubleLE(p + OffTime, r.DHNatal);
+  WriteDoubleLE(p + OffZone, r.DGreen);
+  WriteShortString(p + OffPlace, DbPlaceMaxLength, r.Place);
+  WriteDoubleLE(p + OffLat, r.DLatitude);
+  WriteDoubleLE(p + OffLon, r.DLongitude);
+  WriteDoubleLE(p + OffHeight, r.DHeight);
+  WriteShortString(p + OffName, DbNameMaxLength, r.AstName);
+  p[OffLoaded] = r.Loaded;
+  p[OffStatus] = r.Status;
+  WriteAddressBlock(r.Address, std::span<unsigned char, AddressBlockSize>(p + OffAddress, AddressBlockSize));
+  return bytes;
+}
+
+bool UnscrambleDbRecord(ChartDbBytes& bytes) {
+  if (std::memcmp(bytes.data() + OffMoreLines, ScrambleMarker, MarkerLength) != 0) return false;
+  XorScramble(bytes);
+  // The further lines follow the marker; move them back into place.
+  std::memmove(bytes.data() + OffMoreLines, bytes.data() + OffMoreLines + MarkerLength,
+               ChartDbRecordSize - OffMoreLines - MarkerLength);
+  std::memset(bytes.data() + ChartDbRecordSize - MarkerLength, 0, MarkerLength);
+  return true;
+}
+
+void ScrambleDbRecord(ChartDbBytes& bytes) {
+  XorScramble(bytes);
+  std::memmove(bytes.data() + OffMoreLines + MarkerLength, bytes.data() + OffMoreLines,
+               ChartDbRecordSize - OffMoreLines - MarkerLength);
+  std::memcpy(bytes.data() + OffMoreLines, ScrambleMarker, MarkerLength);
+}
+
+// ---------------------------------------------------------------- converters ---
+
+void DbRecordToMoment(const ChartDbRecord& r, MomentRecord& m) {
+  m.IYear = r.IYear;
+  m.IMonth = r.IMonth;
+  m.IDay = r.IDay;
+  m.DHNatal = r.DHNatal;
+  m.DGreen = r.DGreen;
+  m.Place = r.Place;
+  m.DLatitude = r.DLatitude;
+  m.DLongitude = r.DLongitude;
+  m.DHeight = r.DHeight;
+}
+
+void MomentToDbRecord(ChartDbRecord& r, const MomentRecord& m) {
+  r.IYear = static_cast<std::int16_t>(m.IYear);
+  r.IMonth = static_cast<std::int16_t>(m.IMonth);
+  r.IDay = static_cast<std::int16_t>(m.IDay);
+  r.DHNatal = m.DHNatal;
+  r.DGreen = m.DGreen;
+  r.Place = Utf8Truncate(m.Place, DbPlaceMaxLength);
+  r.DLatitude = m.DLatitude;
+  r.DLongitude = m.DLongitude;
+  r.DHeight = m.DHeight;
+}
+
+void WddRecordToDbRecord(ChartDbRecord& record, const WddRecord& wdd) {
+  ChartDbBytes bytes{};
+  std::copy(wdd.begin(), wdd.end(), bytes.begin());
+  record = DecodeDbRecord(bytes);
+}
+
+void DbRecordToWddRecord(const ChartDbRecord& record, WddRecord& wdd) {
+  ChartDbBytes bytes = EncodeDbRecord(record);
+  std::copy(bytes.begin(), bytes.begin() + WddRecordSize, wdd.begin());
+}
+
+void TsjRecordToDbRecord(const TsjRecord& tsj, ChartDbRecord& r) {
+  const unsigned char* p = tsj.data();
+  std::size_t len = 0;
+  while (len < TsjNameField && p[TsjName + len] != 0) ++len;
+  r.AstName = Cp1251ToUtf8(std::string_view(reinterpret_cast<const char*>(p + TsjName), len));
+  r.IYear = ReadInt16LE(p + TsjYear);
+  r.IMonth = p[TsjMonth];
+  r.IDay = p[TsjDay];
+  std::int32_t t = ReadInt32LE(p + TsjTime);
+  std::int32_t h = t / 3600, m = (t - 3600 * h) / 60, s = t % 60;
+  r.DHNatal = h + m / 100.0 + s / 10000.0;
+  std::int32_t z = -static_cast<std::int32_t>(ReadInt16LE(p + TsjZone));
+  double sign = z > 0 ? 1.0 : -1.0;
+  std::int32_t az = z < 0 ? -z : z;
+  r.DGreen = sign * (az / 60 + (az % 60) / 100.0);
+  r.DLatitude = PackedFromSeconds(ReadInt32LE(p + TsjLat));
+  r.DLongitude = PackedFromSeconds(-static_cast<std::int64_t>(ReadInt32LE(p + TsjLon)));
+  r.DHeight = 0.0;
+  r.Place.clear();
+  r.Address = AddressBlock{};
+  r.Status = 0;
+}
+
+void TsjRecordHeader(const ChartDbRecord& r, TsjRecord& tsj) {
+  tsj.fill(0);
+  unsigned char* p = tsj.data();
+  std::memset(p + TsjName, ' ', TsjNameField);
+  std::string name = Utf8ToCp1251(Utf8Truncate(r.AstName, TsjNameMaxLength));
+  std::memcpy(p + TsjName, name.data(), name.size());
+  p[TsjName + name.size()] = 0;
+  WriteInt16LE(p + TsjYear, r.IYear);
+  p[TsjMonth] = static_cast<unsigned char>(r.IMonth & 0xFF);
+  p[TsjDay] = static_cast<unsigned char>(r.IDay & 0xFF);
+  std::int32_t h = 0, m = 0, s = 0;
+  SexagesimalToDMS(r.DHNatal, h, m, s);
+  WriteInt32LE(p + TsjTime, h * 3600 + m * 60 + s);
+  std::int32_t sign = r.DGreen > 0 ? 1 : -1;
+  SexagesimalToDMS(std::fabs(r.DGreen), h, m, s);
+  WriteInt16LE(p + TsjZone, static_cast<std::int16_t>(-(sign * (60 * h + m))));
+  WriteInt32LE(p + TsjLat, SecondsFromPacked(r.DLatitude));
+  WriteInt32LE(p + TsjLon, -SecondsFromPacked(r.DLongitude));
+  p[TsjLetter] = 'K';
+}
+
+void FillTsjPositions(const ChartRecord& chart, TsjRecord& tsj) {
+  unsigned char* p = tsj.data();
+  for (int i = 0; i < PlanetCount; ++i) {
+    std::int16_t lon = ArcMinutes(chart.GeoLong[i]);
+    double motion = chart.DailyMotion[i];
+    if (std::isfinite(motion) && motion < 0) lon = static_cast<std::int16_t>(-lon);
+    WriteInt16LE(p + TsjLong + 2 * i, lon);
+    WriteInt16LE(p + TsjLatitudes + 2 * i, ArcMinutes(chart.GeoLat[i]));
+  }
+  WriteInt16LE(p + TsjNode, ArcMinutes(chart.GeoLong[30]));
+  WriteInt16LE(p + TsjAsc, ArcMinutes(chart.GeoLong[18]));
+  WriteInt16LE(p + TsjMc, ArcMinutes(chart.GeoLong[27]));
+  WriteInt16LE(p + TsjCusp11, ArcMinutes(chart.GeoLong[28]));
+  WriteInt16LE(p + TsjCusp12, ArcMinutes(chart.GeoLong[29]));
+  WriteInt16LE(p + TsjCusp2, ArcMinutes(chart.GeoLong[19]));
+  WriteInt16LE(p + TsjCusp3, ArcMinutes(chart.GeoLong[20]));
+  p[TsjLetter] = 'K';
+}
+
+void FormatDddLine(const ChartDbRecord& r, std::string& line) {
+  // The name as the DOS code page holds it, so that a sign it turns into a blank cannot split it.
+  std::string dos = EncodeText(r.AstName, CodePage::Dos866);
+  std::replace(dos.begin(), dos.end(), ' ', '_');
+  while (!dos.empty() && dos.back() == '_') dos.pop_back();
+  std::string name = dos.empty() ? std::string(DddPlaceholderName) : DecodeText(dos, CodePage::Dos866);
+
+  MomentRecord m;
+  DbRecordToMoment(r, m);
+  std::int32_t year = 0, month = 0, day = 0;
+  double hour = 0.0, time = 0.0;
+  CenturiesToDate(MomentToCenturies(m), year, month, day, hour, time);
+  std::string text = LongToStr(day) + "." + LongToStr(month) + "." + LongToStr(year) + ".";
+  text = text.substr(0, DddWordMaxLength);
+  std::string t = FloatToStrWidth(6, 4, time);
+  if (auto dot = t.find('.'); dot != std::string::npos) t[dot] = ':';
+  text = (text + t).substr(0, DddWordMaxLength);
+  if (r.DLatitude != 0.0 || r.DLongitude != 0.0) {
+    text += "(" + DddCoordinate(r.DLatitude) + "," + DddCoordinate(r.DLongitude) + ")";
+    text = text.substr(0, DddWordMaxLength);
+  }
+  line = Utf8Truncate(name + " " + text, DddLineMaxLength);
+}
+
+bool ParseDddLine(ChartDbRecord& r, const std::string& line) {
+  r.DGreen = 0.0;
+  r.DHeight = 0.0;
+  r.Place.clear();
+  r.Status = 0;
+  std::size_t nameStart = SkipBlanks(line, 0);
+  std::size_t nameEnd = SkipWord(line, nameStart);
+  r.AstName = Utf8Truncate(line.substr(nameStart, nameEnd - nameStart), DbNameMaxLength);
+  std::string text = DddDateText(line, nameEnd);
+  std::int32_t year = 0, month = 0, day = 0;
+  double time = 0.0, lat = 0.0, lon = 0.0;
+  if (text.empty() || !ParseDatePlaceText(text, year, month, day, time, lat, lon)) return false;
+  r.IYear = static_cast<std::int16_t>(year);
+  r.IMonth = static_cast<std::int16_t>(month);
+  r.IDay = static_cast<std::int16_t>(day);
+  r.DHNatal = time;
+  r.DLatitude = lat;
+  r.DLongitude = lon;
+  r.Address = AddressBlock{};
+  return true;
+}
+
+ChartDbRecord ChartToDbRecord(const ChartRecord& chart, std::uint8_t loaded) {
+  ChartDbRecord r;
+  MomentToDbRecord(r, chart.Moment);
+  r.AstName = Utf8Truncate(chart.AstName, DbNameMaxLength);
+  r.Loaded = loaded;
+  r.Status = 0;
+  r.Address = chart.Address;
+  return r;
+}
+
+// --------------------------------------------------------------------- files ---
+
+ChartDbKind ChartDbFileKind(const std::filesystem::path& name) {
+  std::string file = name.filename().string();
+  auto dot = file.rfind('.');
+  if (dot == std::string::npos) return ChartDbKind::None;
+  std::string ext = UpperAscii(file.substr(dot));
+  if (ext == ".WDD") return ChartDbKind::Wdd;
+  if (ext == ".TSJ") return ChartDbKind::Tsj;
+  if (ext == ".DDD") return ChartDbKind::Ddd;
+  if (ext == ".QVM") return ChartDbKind::Qvm;
+  return ChartDbKind::None;
+}
+
+bool ChartDbFile::Open(const std::filesystem::path& name, ChartDbKind kind) {
+  Close();
+  kind_ = kind;
+  name_ = name;
+  if (kind == ChartDbKind::None) return true;
+  // Only plain files: a FIFO or device with a chart extension must not block or be read.
+  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool ChartDbFile::ReadRest(std::string& bytes) {
+  bytes.clear();
+  if (file_ == nullptr) return false;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) bytes.append(buffer, n);
+  return !std::ferror(file_);
+}
+
+void ChartDbFile::Close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+bool ChartDbFile::Eof() {
+  if (file_ == nullptr) return true;
+  std::size_t size = TypedRecordSize(kind_);
+  if (size != 0) {
+    long pos = std::ftell(file_);
+    struct stat st {};
+    if (pos < 0 || ::fstat(::fileno(file_), &st) != 0) return true;
+    return static_cast<long long>(pos) + static_cast<long long>(size) > static_cast<long long>(st.st_size);
+  }
+  int c = std::getc(file_);
+  if (c == EOF) return true;
+  std::ungetc(c, file_);
+  return false;
+}
+
+long ChartDbFile::RecordCount() {
+  if (file_ == nullptr) return 0;
+  std::size_t size = TypedRecordSize(kind_);
+  if (size != 0) {
+    struct stat st {};
+    if (::fstat(::fileno(file_), &st) != 0) return 0;
+    std::rewind(file_);
+    return static_cast<long>(st.st_size / static_cast<off_t>(size));
+  }
+  std::rewind(file_);
+  long count = 0;
+  std::size_t lineLength = 0;
+  for (int c; (c = std::getc(file_)) != EOF;) {
+    if (c == '\n') {
+      if (lineLength > 0) ++count;
+      lineLength = 0;
+    } else if (c != '\r') {
+      ++lineLength;
+    }
+  }
+  if (lineLength > 0) ++count;
+  std::rewind(file_);
+  return count;
+}
+
+std::uint8_t ChartDbFile::ReadRecord(ChartDbRecord& record) {
+  record.Status = 0;
+  lastRaw_.clear();
+  if (file_ == nullptr) return ReadIoError;
+  std::size_t size = TypedRecordSize(kind_);
+  if (size != 0) {
+    lastRaw_.resize(size);
+    if (std::fread(lastRaw_.data(), 1, size, file_) != size) return ReadIoError;
+    const auto* p = reinterpret_cast<const unsigned char*>(lastRaw_.data());
+    if (kind_ == ChartDbKind::Qvm) {
+      ChartDbBytes bytes;
+      std::memcpy(bytes.data(), p, size);
+      record = DecodeDbRecord(bytes);
+    } else if (kind_ == ChartDbKind::Wdd) {
+      WddRecord wdd;
+      std::memcpy(wdd.data(), p, size);
+      WddRecordToDbRecord(record, wdd);
+    } else {
+      TsjRecord tsj;
+      std::memcpy(tsj.data(), p, size);
+      TsjRecordToDbRecord(tsj, record);
+    }
+    return ReadOk;
+  }
+  int c = 0;
+  while ((c = std::getc(file_)) != EOF && c != '\n') lastRaw_ += static_cast<char>(c);
+  if (c == EOF && std::ferror(file_)) return ReadIoError;
+  if (!lastRaw_.empty() && lastRaw_.back() == '\r') lastRaw_.pop_back();
+  ChartDbRecord scratch = record;
+  std::string text = DecodeText(std::string_view(lastRaw_).substr(0, DddLineMaxLength), CodePage::Dos866);
+  if (!ParseDddLine(scratch, text)) return ReadBadLine;
+  record = scratch;
+  return ReadOk;
+}
+
+FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name) {
+  ChartDbKind kind = ChartDbFileKind(name);
+  if (kind == ChartDbKind::None)
+    return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
+  std::vector<FileEntry> entries;
+  entries.reserve(records.size());
+  for (const ChartDbRecord& r : records) entries.push_back({true, r, {}});
+  std::vector<std::uint8_t> bytes;
+  // Everything, ".TSJ" positions included, is made before the file is touched.
+  if (FileResult built = BuildFileBytes(kind, entries, {}, name, bytes); !built) return built;
+  return AtomicWriteFile(name, bytes);
+}
+
+FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions) {
+  ChartDbKind kind = ChartDbFileKind(name);
+  if (kind == ChartDbKind::None)
+    return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
+  ChartDbFile file;
+  if (!file.Open(name, kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"; nothing was deleted");
+  std::vector<FileEntry> entries;
+  while (!file.Eof()) {
+    FileEntry e;
+    std::uint8_t result = file.ReadRecord(e.record);
+    if (result == ReadIoError)
+      return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end; nothing was deleted");
+    if (result == ReadBadLine) {
+      e.isRecord = false;
+      e.raw = file.LastRawEntry();
+    }
+    entries.push_back(std::move(e));
+  }
+  // Bytes of a last, incomplete record of a typed file stay behind the records.
+  std::string tail;
+  if (TypedRecordSize(kind) != 0) {
+    if (!file.ReadRest(tail)) return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end; nothing was deleted");
+  }
+  std::filesystem::path target = file.Name();
+  file.Close();
+
+  std::vector<bool> drop(entries.size(), false);
+  for (int pos : positions)
+    if (pos >= 0 && static_cast<std::size_t>(pos) < entries.size()) drop[static_cast<std::size_t>(pos)] = true;
+  std::vector<FileEntry> kept;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!drop[i]) kept.push_back(std::move(entries[i]));
+
+  std::vector<std::uint8_t> bytes;
+  if (FileResult built = BuildFileBytes(kind, kept, tail, target, bytes); !built) return built;
+  return AtomicWriteFile(target, bytes);
+}
+
+// --------------------------------------------------------------- working set ---
+
+void TOperating_BD::RefreshFromCharts(const ChartSlotArray& charts) {
+  for (int i = 0; i < 3 && i < Count(); ++i) {
+    ChartDbRecord r;
+    GetRecord(i, r);
+    const ChartRecord& chart = charts[static_cast<std::size_t>(i)];
+    MomentToDbRecord(r, chart.Moment);
+    r.AstName = Utf8Truncate(chart.AstName, DbNameMaxLength);
+    r.Address = chart.Address;
+    PutRecord(i, r);
+  }
+}
+
+void CreateOperatingBase(const ChartSlotArray& charts) {
+  OperatingBase = std::make_unique<TOperating_BD>();
+  for (int i = 0; i < 3; ++i) OperatingBase->AddRecord(ChartToDbRecord(charts[static_cast<std::size_t>(i)], 0));
+}
+
+}  // namespace orva

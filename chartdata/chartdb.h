@@ -1,0 +1,166 @@
+#pragma once
+// Chart database files of four kinds (".WDD", ".TSJ", ".DDD", ".QVM"), the record every chart list
+// holds (ChartDbRecord), the converters between the stored forms, and the working-set list that
+// mirrors charts 0..2.
+//
+// Texts are UTF-8 in memory; the stored forms hold Windows-1251 (code page 866 in ".DDD") and are
+// read and written field by field, little-endian.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chartdata/atomicfile.h"
+#include "core/chartrecord.h"
+
+namespace orva {
+
+inline constexpr std::size_t ChartDbRecordSize = 369;
+inline constexpr std::size_t WddRecordSize = 228;
+inline constexpr std::size_t TsjRecordSize = 227;
+inline constexpr std::size_t DbPlaceMaxLength = 78;
+inline constexpr std::size_t DbNameMaxLength = 100;
+inline constexpr std::size_t TsjNameMaxLength = 24;
+inline constexpr std::size_t DddWordMaxLength = 50;
+inline constexpr std::size_t DddLineMaxLength = 255;
+// Status of a deleted record: never written back.
+inline constexpr std::uint8_t DeletedStatus = 6;
+// Name written to ".DDD" for a chart whose name is empty or blank.
+inline constexpr const char* DddPlaceholderName = "NonName";
+
+// One stored chart. Stored form (369 bytes): IYear, IMonth, IDay int16 at 0, 2, 4; DHNatal at 6;
+// DGreen at 14; Place (length byte + 78) at 22; DLatitude at 101; DLongitude at 109; DHeight at
+// 117; AstName (length byte + 100) at 125; Loaded at 226; Status at 227; address block at 228.
+struct ChartDbRecord {
+  std::int16_t IYear = 0;
+  std::int16_t IMonth = 0;
+  std::int16_t IDay = 0;
+  double DHNatal = 0.0;  // local clock time, packed
+  double DGreen = 0.0;   // zone, packed, east positive
+  std::string Place;     // up to 78 characters
+  double DLatitude = 0.0;
+  double DLongitude = 0.0;
+  double DHeight = 0.0;
+  std::string AstName;  // up to 100 characters
+  std::uint8_t Loaded = 0;
+  std::uint8_t Status = 0;
+  AddressBlock Address;
+  friend bool operator==(const ChartDbRecord&, const ChartDbRecord&) = default;
+};
+
+using ChartDbBytes = std::array<unsigned char, ChartDbRecordSize>;
+using WddRecord = std::array<unsigned char, WddRecordSize>;  // bytes 0..227 of ChartDbBytes
+using TsjRecord = std::array<unsigned char, TsjRecordSize>;
+
+// Stored form of a record and back. Reading takes a record as it is stored, scrambled ones
+// included (see UnscrambleDbRecord); writing always stores the plain form.
+ChartDbRecord DecodeDbRecord(const ChartDbBytes& bytes);
+ChartDbBytes EncodeDbRecord(const ChartDbRecord& record);
+
+// Scrambled ".QVM" records carry ScrambleMarker at the start of the address block's further lines;
+// their bytes 0..227 are stored XOR-ed with a running key. Turns such bytes into the plain form
+// (marker cleared) and returns true; returns false and leaves plain bytes alone.
+inline constexpr const char* ScrambleMarker = "\x1b" "ORVSCR" "\x1b";
+bool UnscrambleDbRecord(ChartDbBytes& bytes);
+// The inverse transform, for making test files; no writer of the program stores scrambled records.
+void ScrambleDbRecord(ChartDbBytes& bytes);
+
+enum class ChartDbKind : int { None = -1, Wdd = 0, Tsj = 1, Ddd = 2, Qvm = 3 };
+
+// The kind by the file's extension, whatever its case.
+ChartDbKind ChartDbFileKind(const std::filesystem::path& name);
+
+// Results of ChartDbFile::ReadRecord.
+inline constexpr std::uint8_t ReadOk = 0;
+inline constexpr std::uint8_t ReadIoError = 1;
+inline constexpr std::uint8_t ReadBadLine = 2;
+
+// One chart database file opened for reading. Not copyable; closes itself when destroyed.
+class ChartDbFile {
+ public:
+  ChartDbFile() = default;
+  ChartDbFile(const ChartDbFile&) = delete;
+  ChartDbFile& operator=(const ChartDbFile&) = delete;
+  ~ChartDbFile() { Close(); }
+
+  // Records kind and name and opens the file; false when it cannot be opened. Kind None opens
+  // nothing and gives true (callers reject it first).
+  bool Open(const std::filesystem::path& name, ChartDbKind kind);
+  bool Eof();
+  void Close();
+  // Typed kinds: the number of whole records, reading set back to the first. ".DDD": the number of
+  // non-empty lines, reading set back to the first line.
+  long RecordCount();
+  // The next entry: 0 done, 1 read error, 2 a ".DDD" line that does not parse (the target is then
+  // not filled beyond Status 0).
+  std::uint8_t ReadRecord(ChartDbRecord& record);
+  // The stored bytes of the entry read last (a ".DDD" line without its line end).
+  const std::string& LastRawEntry() const { return lastRaw_; }
+  // Everything from the read position to the end of the file.
+  bool ReadRest(std::string& bytes);
+
+  ChartDbKind Kind() const { return kind_; }
+  const std::filesystem::path& Name() const { return name_; }
+  bool IsOpen() const { return file_ != nullptr; }
+
+ private:
+  ChartDbKind kind_ = ChartDbKind::None;
+  std::filesystem::path name_;
+  std::FILE* file_ = nullptr;
+  std::string lastRaw_;
+};
+
+// Rewrites the named file from the records (those with Status 6 left out), atomically. Fails, with
+// nothing written, when the name is of no kind or a ".TSJ" chart cannot be computed.
+FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name);
+
+// Removes the entries at the given positions (0-based, in the order ChartDbFile::ReadRecord returns
+// them, entries that do not read included). Entries that do not read as charts are written back as
+// they were stored. The rewrite is refused when the file cannot be read to its end.
+FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions);
+
+// Converters.
+void DbRecordToMoment(const ChartDbRecord& record, MomentRecord& moment);
+void MomentToDbRecord(ChartDbRecord& record, const MomentRecord& moment);
+void WddRecordToDbRecord(ChartDbRecord& record, const WddRecord& wdd);
+void DbRecordToWddRecord(const ChartDbRecord& record, WddRecord& wdd);
+void TsjRecordToDbRecord(const TsjRecord& tsj, ChartDbRecord& record);
+// Everything of a ".TSJ" record except the positions.
+void TsjRecordHeader(const ChartDbRecord& record, TsjRecord& tsj);
+// Positions of a computed chart into a ".TSJ" record; Undefined positions are stored as 0.
+void FillTsjPositions(const ChartRecord& chart, TsjRecord& tsj);
+// Computes the chart (with speeds, no sidereal correction) and fills the whole ".TSJ" record.
+// False when the chart computation refuses.
+bool DbRecordToTsjRecord(const ChartDbRecord& record, TsjRecord& tsj);
+// ".DDD" line, without its line end, UTF-8 (the file boundary converts to code page 866).
+void FormatDddLine(const ChartDbRecord& record, std::string& line);
+bool ParseDddLine(ChartDbRecord& record, const std::string& line);
+
+// A database record of a chart: its moment, name (cut to 100), address.
+ChartDbRecord ChartToDbRecord(const ChartRecord& chart, std::uint8_t loaded);
+
+// The working-set list: copies of charts 0, 1 and 2 as database records.
+class TOperating_BD {
+ public:
+  void AddRecord(const ChartDbRecord& record) { records_.push_back(record); }
+  void GetRecord(int i, ChartDbRecord& record) const { record = records_.at(static_cast<std::size_t>(i)); }
+  void PutRecord(int i, const ChartDbRecord& record) { records_.at(static_cast<std::size_t>(i)) = record; }
+  int Count() const { return static_cast<int>(records_.size()); }
+  // Takes moment, name and address of charts 0..2 of the given slots; Loaded and Status stay.
+  void RefreshFromCharts(const ChartSlotArray& charts);
+  void RefreshFromCharts() { RefreshFromCharts(ChartSlots()); }
+
+ private:
+  std::vector<ChartDbRecord> records_;
+};
+
+// The program's working set; null until CreateOperatingBase runs.
+extern std::unique_ptr<TOperating_BD> OperatingBase;
+void CreateOperatingBase(const ChartSlotArray& charts);
+inline void CreateOperatingBase() { CreateOperatingBase(ChartSlots()); }
+
+}  // namespace orva

@@ -1,0 +1,93 @@
+#include "chartdata/favorites.h"
+
+#include <system_error>
+
+#include "core/conv.h"
+
+namespace orva {
+
+const std::array<const char*, 20> BankCategoryLines = {
+    "MI,Military man", "MU,Musician", "PH,Philosopher; wise man", "MA,Painter",
+    "X,Various cases", "AR,Artist (general)", "WS,Scientist", "MN,Manager",
+    "A,Astrologer", "KX,Anomalies; organic diseases", "J,Journalist",
+    "TR,Terrorist; resistance fighter", "RF,Religious leader", "MO,Murderer",
+    "ED,Event related date only", "SE,Sensitive", "PS,Pop-Star", "KR,Criminal",
+    "HO,Homosexual; lesbian", "KP,Psychological diseases; drugs"};
+
+bool ChartBankExists(const std::filesystem::path& programFolder) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(programFolder / ChartBankFileName, ec);
+}
+
+std::string BankCategoryOf(std::string_view name) {
+  return ExtractWordStr(2, name, MakeCharSet("@"));
+}
+
+bool MatchesBankCategory(std::string_view name, const std::vector<std::string>& tickedLines) {
+  std::string category = BankCategoryOf(name);
+  if (category.empty()) return false;
+  for (const std::string& line : tickedLines)
+    if (category == line) return true;
+  return false;
+}
+
+int ApplyBankCategories(const std::vector<std::string>& names, std::vector<bool>& ticks,
+                        const std::vector<std::string>& tickedLines, bool tick) {
+  ticks.resize(names.size(), false);
+  int count = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!MatchesBankCategory(names[i], tickedLines)) continue;
+    ticks[i] = tick;
+    ++count;
+  }
+  return count;
+}
+
+void ClearFavorites(std::vector<ChartDbRecord>& entries) { entries.clear(); }
+
+FileResult LoadFavorites(std::vector<ChartDbRecord>& entries, const std::filesystem::path& programFolder) {
+  ClearFavorites(entries);
+  std::filesystem::path name = programFolder / FavoritesFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) return FileResult::Ok();
+  ChartDbKind kind = ChartDbFileKind(name);
+  if (kind == ChartDbKind::None) return FileResult::Ok();
+  ChartDbFile file;
+  if (!file.Open(name, kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"");
+  if (file.RecordCount() != 0) {
+    while (!file.Eof()) {
+      ChartDbRecord r;
+      if (file.ReadRecord(r) != ReadOk) return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end");
+      r.Loaded = 1;
+      entries.push_back(std::move(r));
+    }
+  }
+  return FileResult::Ok();
+}
+
+FileResult SaveFavorites(const std::vector<ChartDbRecord>& entries, const std::filesystem::path& programFolder) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(entries.size() * ChartDbRecordSize);
+  for (const ChartDbRecord& r : entries) {
+    ChartDbBytes b = EncodeDbRecord(r);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  return AtomicWriteFile(programFolder / FavoritesFileName, bytes);
+}
+
+FileResult AddFavorite(std::vector<ChartDbRecord>& entries, const ChartRecord& chart,
+                       const std::filesystem::path& programFolder) {
+  entries.push_back(ChartToDbRecord(chart, 1));
+  if (FileResult saved = SaveFavorites(entries, programFolder); !saved) return saved;
+  return LoadFavorites(entries, programFolder);
+}
+
+FileResult DeleteFavorite(std::vector<ChartDbRecord>& entries, int index,
+                          const std::filesystem::path& programFolder) {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return FileResult::Ok();
+  entries.erase(entries.begin() + index);
+  if (FileResult saved = SaveFavorites(entries, programFolder); !saved) return saved;
+  return LoadFavorites(entries, programFolder);
+}
+
+}  // namespace orva

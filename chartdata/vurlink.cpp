@@ -1,0 +1,148 @@
+#include "chartdata/vurlink.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "core/conv.h"
+
+extern char** environ;
+
+namespace orva {
+
+namespace {
+
+std::string Escape(char c) {
+  switch (c) {
+    case '"': return "$Rtyh$";
+    case '#': return "$Perc$";
+    case '$': return "$Dol$";
+    case '%': return "$Prc$";
+    case '*': return "$TTYY$";
+    case '/': return "$RegSl$";
+    case ':': return "$DblPt$";
+    case '?': return "$Qst$";
+    case '\\': return "$BkSl$";
+    default: return std::string(1, c);
+  }
+}
+
+std::uint32_t Fnv1a(std::string_view text) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
+}
+
+std::string TrimLeft(std::string s) {
+  std::size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+}  // namespace
+
+std::string EscapeFileName(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) out += Escape(c);
+  return out;
+}
+
+std::filesystem::path NotesFileName(const std::filesystem::path& programFolder, std::string_view chartName,
+                                    std::int32_t year, std::int32_t month, std::int32_t day) {
+  const std::string date = "@" + LongToStr(year) + "_" + LongToStr(month) + "_" + LongToStr(day);
+  const std::string ext = ".NTS";
+  std::string name = EscapeFileName(chartName);
+  if (name.size() + date.size() + ext.size() > FileNameMaxBytes) {
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "~%08x", static_cast<unsigned>(Fnv1a(chartName)));
+    const std::size_t room = FileNameMaxBytes - date.size() - ext.size() - std::strlen(hash);
+    // Cut whole characters, and whole escapes, of the name.
+    std::string cut;
+    for (std::size_t i = 0; i < chartName.size();) {
+      auto lead = static_cast<unsigned char>(chartName[i]);
+      std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+      n = std::min(n, chartName.size() - i);
+      std::string piece = n == 1 ? Escape(chartName[i]) : std::string(chartName.substr(i, n));
+      if (cut.size() + piece.size() > room) break;
+      cut += piece;
+      i += n;
+    }
+    name = cut + hash;
+  }
+  return programFolder / (name + date + ext);
+}
+
+FileResult DecodeVurLinkRecord(const std::vector<std::uint8_t>& bytes, VurLinkRecord& record) {
+  if (bytes.size() < VurLinkRecordSize)
+    return FileResult::Fail("The answer file \"VUR_Link.$$$\" is too short (" + std::to_string(bytes.size()) +
+                            " bytes of 125)");
+  const unsigned char* p = bytes.data();
+  if (p[0] > VurPlaceMaxLength) return FileResult::Fail("The answer file \"VUR_Link.$$$\" holds a damaged place name");
+  VurLinkRecord r;
+  r.Place = ReadShortString(p, VurPlaceMaxLength);
+  r.Zone = ReadDoubleLE(p + 101);
+  r.Latitude = ReadDoubleLE(p + 109);
+  r.Longitude = ReadDoubleLE(p + 117);
+  if (!std::isfinite(r.Zone) || std::fabs(r.Zone) > 15.0)
+    return FileResult::Fail("The answer file \"VUR_Link.$$$\" holds an impossible time zone");
+  if (!std::isfinite(r.Latitude) || std::fabs(r.Latitude) > 90.0)
+    return FileResult::Fail("The answer file \"VUR_Link.$$$\" holds an impossible latitude");
+  if (!std::isfinite(r.Longitude) || std::fabs(r.Longitude) > 180.0)
+    return FileResult::Fail("The answer file \"VUR_Link.$$$\" holds an impossible longitude");
+  record = std::move(r);
+  return FileResult::Ok();
+}
+
+FileResult ReadVurLinkFile(const std::filesystem::path& path, VurLinkRecord& record) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return FileResult::Fail("Cannot open the answer file \"" + path.string() + "\"");
+  std::vector<std::uint8_t> bytes(VurLinkRecordSize);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return DecodeVurLinkRecord(bytes, record);
+}
+
+std::vector<std::string> VurArguments(const std::filesystem::path& programFolder, std::int32_t day,
+                                      std::int32_t month, std::int32_t year, std::string_view caption,
+                                      double latitude, double longitude) {
+  std::string word(caption);
+  for (char& c : word)
+    if (c == ' ') c = '_';
+  return {(programFolder / VurProgramName).string(),
+          LongToStr(day),
+          LongToStr(month),
+          LongToStr(year),
+          word,
+          TrimLeft(FloatToStrWidth(8, 4, SexagesimalToDecimal(latitude))),
+          TrimLeft(FloatToStrWidth(8, 4, SexagesimalToDecimal(longitude)))};
+}
+
+FileResult StartVurProgram(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return FileResult::Fail("No program to start");
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int err = ::posix_spawn(&pid, arguments[0].c_str(), nullptr, nullptr, argv.data(), environ);
+  if (err != 0)
+    return FileResult::Fail("Cannot start \"" + arguments[0] + "\": " + std::strerror(err));
+  // Nobody waits for the program; collect its exit so that it leaves no zombie.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return FileResult::Ok();
+}
+
+}  // namespace orva

@@ -1,0 +1,58 @@
+#pragma once
+// The notes file name of a chart and the link to the external atlas program "Vur.exe": its
+// argument list, its start, and its answer file "VUR_Link.$$$".
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chartdata/atomicfile.h"
+
+namespace orva {
+
+inline constexpr const char* VurProgramName = "Vur.exe";
+inline constexpr const char* VurLinkFileName = "VUR_Link.$$$";
+inline constexpr std::size_t VurLinkRecordSize = 125;
+inline constexpr std::size_t VurPlaceMaxLength = 100;
+// Longest file name the file system takes, in bytes.
+inline constexpr std::size_t FileNameMaxBytes = 255;
+
+// Replaces the characters a file name cannot hold (" # $ % * / : ? \) by their escapes.
+std::string EscapeFileName(std::string_view text);
+
+// The notes file of a chart: the program folder, the escaped text name + "@" + year "_" month "_"
+// day, and ".NTS". When that name would pass 255 bytes, the name part is cut and followed by "~"
+// and eight hex digits of a hash of the whole name, so that it fits and stays the same every time.
+std::filesystem::path NotesFileName(const std::filesystem::path& programFolder, std::string_view chartName,
+                                    std::int32_t year, std::int32_t month, std::int32_t day);
+
+// The answer of the external atlas program (125 bytes): place (length byte + 100, Windows-1251) at
+// 0, zone (packed hours, east positive) at 101, latitude at 109, longitude at 117 (packed degrees,
+// north and east positive).
+struct VurLinkRecord {
+  std::string Place;
+  double Zone = 0.0;
+  double Latitude = 0.0;
+  double Longitude = 0.0;
+};
+
+// Reads the answer file. Refused, with a message, when it is shorter than 125 bytes, its place
+// length passes 100, or a value is not finite or out of range (zone beyond 15 hours, latitude
+// beyond 90 degrees, longitude beyond 180).
+FileResult ReadVurLinkFile(const std::filesystem::path& path, VurLinkRecord& record);
+FileResult DecodeVurLinkRecord(const std::vector<std::uint8_t>& bytes, VurLinkRecord& record);
+
+// The program and its arguments: day, month, year, the caption (blanks as "_") and the decimal
+// latitude and longitude with 4 decimals (south and west negative). Latitude and longitude are
+// signed packed values.
+std::vector<std::string> VurArguments(const std::filesystem::path& programFolder, std::int32_t day,
+                                      std::int32_t month, std::int32_t year, std::string_view caption,
+                                      double latitude, double longitude);
+
+// Starts the program with that argument list (no shell) and does not wait for it. A program that
+// cannot be started is reported.
+FileResult StartVurProgram(const std::vector<std::string>& arguments);
+
+}  // namespace orva

@@ -1,0 +1,248 @@
+// Favourites, the chart bank's categories and the record search's file walk and name match.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "chartdata/favorites.h"
+#include "chartdata/recordsearch.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "chartfiles-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void Touch(const fs::path& p, const std::string& bytes = {}) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ChartRecord Chart(const std::string& name) {
+  ChartRecord c;
+  c.AstName = name;
+  c.Moment.IYear = 1984;
+  c.Moment.IMonth = 6;
+  c.Moment.IDay = 15;
+  c.Moment.DHNatal = 8.15;
+  c.Moment.DGreen = 4.0;
+  c.Moment.Place = "Баку";
+  c.Moment.DLatitude = 40.23;
+  c.Moment.DLongitude = 49.52;
+  c.Address.FirstLine = "адрес";
+  return c;
+}
+
+// ---- favourites
+
+TEST(FavoritesTest, MissingFileGivesAnEmptyListAndAddingCreatesIt) {
+  TempDir dir;
+  std::vector<ChartDbRecord> entries(2);
+  ASSERT_TRUE(LoadFavorites(entries, dir.path()));
+  EXPECT_TRUE(entries.empty());
+
+  ASSERT_TRUE(AddFavorite(entries, Chart("Ира"), dir.path()));
+  ASSERT_TRUE(AddFavorite(entries, Chart("Ира"), dir.path()));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], entries[1]);  // the same chart twice gives two equal entries
+  EXPECT_EQ(entries[0].AstName, "Ира");
+  EXPECT_EQ(entries[0].Place, "Баку");
+  EXPECT_EQ(entries[0].Loaded, 1);
+  EXPECT_EQ(entries[0].Status, 0);
+  EXPECT_EQ(entries[0].Address.FirstLine, "адрес");
+  EXPECT_EQ(ReadBytes(dir / "Favirite.qvm").size(), 2u * 369);
+
+  ASSERT_TRUE(AddFavorite(entries, Chart("Олег"), dir.path()));
+  ASSERT_TRUE(DeleteFavorite(entries, 0, dir.path()));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].AstName, "Олег");
+
+  std::vector<ChartDbRecord> again;
+  ASSERT_TRUE(LoadFavorites(again, dir.path()));
+  EXPECT_EQ(again, entries);
+  ClearFavorites(again);
+  EXPECT_TRUE(again.empty());
+}
+
+TEST(FavoritesTest, EveryEntryReadGetsLoaded) {
+  TempDir dir;
+  ChartDbRecord r;
+  r.AstName = "x";
+  r.Loaded = 0;
+  ASSERT_TRUE(WriteChartDbFile({r}, dir / "Favirite.qvm"));
+  std::vector<ChartDbRecord> entries;
+  ASSERT_TRUE(LoadFavorites(entries, dir.path()));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Loaded, 1);
+}
+
+bool FailingHook(const fs::path&) { return false; }
+
+TEST(FavoritesTest, FailedSaveLeavesTheFileAndReportsIt) {
+  TempDir dir;
+  std::vector<ChartDbRecord> entries;
+  ASSERT_TRUE(AddFavorite(entries, Chart("A"), dir.path()));
+  const std::string before = ReadBytes(dir / "Favirite.qvm");
+  SetRewriteFaultHook(&FailingHook);
+  FileResult added = AddFavorite(entries, Chart("B"), dir.path());
+  FileResult deleted = DeleteFavorite(entries, 0, dir.path());
+  SetRewriteFaultHook(nullptr);
+  EXPECT_FALSE(added);
+  EXPECT_FALSE(deleted);
+  EXPECT_FALSE(added.message.empty());
+  EXPECT_EQ(ReadBytes(dir / "Favirite.qvm"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// ---- chart bank
+
+TEST(ChartBankTest, ExistsOnlyWithItsFile) {
+  TempDir dir;
+  EXPECT_FALSE(ChartBankExists(dir.path()));
+  Touch(dir / "Kel_db.qvm");
+  EXPECT_TRUE(ChartBankExists(dir.path()));
+}
+
+TEST(ChartBankTest, CategoryIsTheSecondWordAtTheSign) {
+  struct Case {
+    const char* name;
+    const char* category;
+  } cases[] = {{"Bach J.S.@MU,Musician", "MU,Musician"},
+               {"Bach@@MU,Musician", "MU,Musician"},
+               {"No category", ""},
+               {"Trailing@", ""},
+               {"@MU,Musician", ""},
+               {"A@B@C", "B"}};
+  for (const Case& c : cases) EXPECT_EQ(BankCategoryOf(c.name), c.category) << c.name;
+
+  const std::vector<std::string> ticked = {"MU,Musician"};
+  EXPECT_TRUE(MatchesBankCategory("Bach@MU,Musician", ticked));
+  EXPECT_FALSE(MatchesBankCategory("Bach@MU, Musician", ticked));
+  EXPECT_FALSE(MatchesBankCategory("Bach@mu,musician", ticked));
+  EXPECT_FALSE(MatchesBankCategory("Bach", ticked));
+  EXPECT_FALSE(MatchesBankCategory("Bach@", {""}));
+  EXPECT_EQ(BankCategoryLines.size(), 20u);
+  EXPECT_STREQ(BankCategoryLines[1], "MU,Musician");
+  EXPECT_STREQ(BankCategoryLines[19], "KP,Psychological diseases; drugs");
+}
+
+TEST(ChartBankTest, TickingByCategoriesAccumulates) {
+  const std::vector<std::string> names = {"a@MU,Musician", "b@A,Astrologer", "c@MU,Musician", "d",
+                                          "e@WS,Scientist"};
+  std::vector<bool> ticks(names.size(), false);
+  ticks[4] = true;
+  EXPECT_EQ(ApplyBankCategories(names, ticks, {"MU,Musician", "A,Astrologer"}, true), 3);
+  EXPECT_EQ(ticks, (std::vector<bool>{true, true, true, false, true}));
+  EXPECT_EQ(ApplyBankCategories(names, ticks, {"A,Astrologer"}, false), 1);
+  EXPECT_EQ(ticks, (std::vector<bool>{true, false, true, false, true}));
+}
+
+// ---- record search
+
+TEST(RecordSearchTest, CollectsChartFilesByMaskWhateverTheirCase) {
+  TempDir dir;
+  for (const char* f : {"b.qvm", "A.QVM", "c.Ddd", "d.tsj", "e.wdd", "notes.txt", "x.qvmx", "qvm"}) Touch(dir / f);
+  fs::create_directory(dir / "folder.qvm");
+  std::vector<std::string> list;
+  ASSERT_TRUE(CollectChartFiles(dir.path().string(), list));
+  const std::string d = dir.path().string() + "/";
+  EXPECT_EQ(list, (std::vector<std::string>{d + "A.QVM", d + "b.qvm", d + "c.Ddd", d + "d.tsj", d + "e.wdd"}));
+}
+
+TEST(RecordSearchTest, WalksTheTreeDepthFirstWithoutFollowingLinks) {
+  TempDir dir;
+  Touch(dir / "top.qvm");
+  Touch(dir / "a/one.ddd");
+  Touch(dir / "a/deep/two.WDD");
+  Touch(dir / "b/three.tsj");
+  Touch(dir / ".hidden/four.qvm");
+  fs::create_directory_symlink(dir / "a", dir / "link");
+  fs::create_directory_symlink(dir.path(), dir / "a/loop");  // would never end if followed
+  fs::create_directory_symlink(dir / "b", dir / "linked.qvm");
+
+  std::vector<std::string> list;
+  ASSERT_TRUE(ScanDirectoryTree(dir.path().string(), list));
+  const std::string d = dir.path().string();
+  const std::vector<std::string> once = {d + "/top.qvm", d + "/a/one.ddd", d + "/a/deep/two.WDD", d + "/b/three.tsj"};
+  EXPECT_EQ(list, once);
+
+  // A second scan appends the same files again.
+  ASSERT_TRUE(ScanDirectoryTree(d + "/", list));
+  EXPECT_EQ(list.size(), 8u);
+  EXPECT_EQ(list[4], d + "/top.qvm");
+
+  EXPECT_FALSE(ScanDirectoryTree(d + "/missing", list));
+}
+
+TEST(RecordSearchTest, StopFlagEndsTheWalk) {
+  TempDir dir;
+  Touch(dir / "a.qvm");
+  Touch(dir / "sub/b.qvm");
+  std::atomic<bool> stop{false};
+  int pumps = 0;
+  ScanControl control;
+  control.stop = &stop;
+  control.pump = [&] {
+    if (++pumps == 2) stop = true;
+  };
+  std::vector<std::string> list;
+  ASSERT_TRUE(ScanDirectoryTree(dir.path().string(), list, control));
+  EXPECT_EQ(list.size(), 1u);
+}
+
+TEST(RecordSearchTest, MatchesNamesByModeAndCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    int mode;
+    bool caseSensitive;
+    bool match;
+  } cases[] = {
+      {"st", "Stone", SearchBeginsWith, false, true},
+      {"st", "STONEWALL", SearchBeginsWith, false, true},
+      {"st", "Stone", SearchBeginsWith, true, false},
+      {"st", "STONEWALL", SearchBeginsWith, true, false},
+      {"one", "Stone", SearchBeginsWith, false, false},
+      {"one", "Stone", SearchContains, false, true},
+      {"ива", "ИВАНОВ Пётр", SearchBeginsWith, false, true},
+      {"пётр", "ИВАНОВ ПЁТР", SearchContains, false, true},
+      {"пётр", "ИВАНОВ ПЁТР", SearchContains, true, false},
+      {"ґ", "Ґанна", SearchBeginsWith, false, true},
+      {"", "Stone", SearchContains, false, false},
+      {"", "", SearchBeginsWith, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchesSearchText(c.pattern, c.name, c.mode, c.caseSensitive), c.match)
+        << c.pattern << " / " << c.name << " mode " << c.mode << " case " << c.caseSensitive;
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,181 @@
+// Notes file names and the external atlas program: arguments, start and answer file.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chartdata/vurlink.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "chartfiles-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+bool ValidUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+TEST(NotesFileNameTest, EscapesTheCharactersAFileNameCannotHold) {
+  EXPECT_EQ(EscapeFileName("A/B:C"), "A$RegSl$B$DblPt$C");
+  EXPECT_EQ(EscapeFileName("\"#$%*/:?\\"), "$Rtyh$$Perc$$Dol$$Prc$$TTYY$$RegSl$$DblPt$$Qst$$BkSl$");
+  EXPECT_EQ(EscapeFileName("Иван <1>|"), "Иван <1>|");
+}
+
+TEST(NotesFileNameTest, NameDateAndExtension) {
+  EXPECT_EQ(NotesFileName("/opt/orva", "Тест", 1990, 3, 5), fs::path("/opt/orva/Тест@1990_3_5.NTS"));
+  EXPECT_EQ(NotesFileName("/p", "A/B:C", -44, 12, 31).filename().string(), "A$RegSl$B$DblPt$C@-44_12_31.NTS");
+}
+
+TEST(NotesFileNameTest, LongNamesAreShortenedToFitTheSameWayEveryTime) {
+  const std::string longCyrillic = [] {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += "Щ";  // 200 bytes
+    return s;
+  }();
+  const std::string a = longCyrillic + "/конец-первый";
+  const std::string b = longCyrillic + "/конец-второй";
+  std::string na = NotesFileName("/p", a, 1990, 3, 5).filename().string();
+  std::string nb = NotesFileName("/p", b, 1990, 3, 5).filename().string();
+  EXPECT_LE(na.size(), 255u);
+  EXPECT_LE(nb.size(), 255u);
+  EXPECT_TRUE(ValidUtf8(na));
+  EXPECT_NE(na, nb);  // two charts never share one notes file
+  EXPECT_EQ(na, NotesFileName("/other", a, 1990, 3, 5).filename().string());
+  EXPECT_NE(na.find("@1990_3_5.NTS"), std::string::npos);
+  EXPECT_EQ(na.rfind(longCyrillic.substr(0, 20), 0), 0u);
+
+  // A name that fits is left alone; the file can be created.
+  TempDir dir;
+  const fs::path made = NotesFileName(dir.path(), a, 1990, 3, 5);
+  std::ofstream(made) << "notes";
+  EXPECT_TRUE(fs::exists(made));
+  std::string shortName(240 - 14, 'x');
+  EXPECT_EQ(NotesFileName("/p", shortName, 1990, 3, 5).filename().string(), shortName + "@1990_3_5.NTS");
+}
+
+// The answer file laid out by offset.
+std::vector<std::uint8_t> Answer(const std::string& place1251, double zone, double lat, double lon) {
+  std::vector<std::uint8_t> b(125, 0);
+  b[0] = static_cast<std::uint8_t>(place1251.size());
+  std::memcpy(b.data() + 1, place1251.data(), place1251.size());
+  std::memcpy(b.data() + 101, &zone, 8);
+  std::memcpy(b.data() + 109, &lat, 8);
+  std::memcpy(b.data() + 117, &lon, 8);
+  return b;
+}
+
+TEST(VurLinkTest, AnswerFileReadsByOffset) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes = Answer("\xCC\xEE\xF1\xEA\xE2\xE0", 3.0, 55.45, -37.35);  // Москва
+  std::ofstream(dir / "VUR_Link.$$$", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  VurLinkRecord r;
+  ASSERT_TRUE(ReadVurLinkFile(dir / "VUR_Link.$$$", r));
+  EXPECT_EQ(r.Place, "Москва");
+  EXPECT_DOUBLE_EQ(r.Zone, 3.0);
+  EXPECT_DOUBLE_EQ(r.Latitude, 55.45);
+  EXPECT_DOUBLE_EQ(r.Longitude, -37.35);
+}
+
+TEST(VurLinkTest, DamagedAnswersAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<std::uint8_t>> bad = {
+      Answer("x", nan, 1, 1), Answer("x", 20, 1, 1),  Answer("x", 1, inf, 1),
+      Answer("x", 1, 90.5, 1), Answer("x", 1, 1, -181), Answer("x", 1, 1, nan),
+  };
+  std::vector<std::uint8_t> longPlace = Answer("x", 1, 1, 1);
+  longPlace[0] = 101;
+  bad.push_back(longPlace);
+  std::vector<std::uint8_t> shortFile = Answer("x", 1, 1, 1);
+  shortFile.resize(124);
+  bad.push_back(shortFile);
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    VurLinkRecord r;
+    r.Place = "before";
+    FileResult got = DecodeVurLinkRecord(bad[i], r);
+    EXPECT_FALSE(got) << i;
+    EXPECT_NE(got.message.find("VUR_Link.$$$"), std::string::npos) << got.message;
+    EXPECT_EQ(r.Place, "before") << i;
+  }
+  VurLinkRecord r;
+  EXPECT_TRUE(DecodeVurLinkRecord(Answer("", -12.45, -90, 180), r));
+  EXPECT_FALSE(ReadVurLinkFile("/nonexistent/VUR_Link.$$$", r));
+}
+
+TEST(VurLinkTest, ArgumentsAreDateCaptionAndDecimalDegrees) {
+  std::vector<std::string> args = VurArguments("/opt/orva", 5, 3, 1990, "TMin", 55.45, -37.30);
+  EXPECT_EQ(args, (std::vector<std::string>{"/opt/orva/Vur.exe", "5", "3", "1990", "TMin", "55.7500", "-37.5000"}));
+  args = VurArguments("/p", 1, 1, -44, "Карта 1", -0.30, 0.0);
+  EXPECT_EQ(args[4], "Карта_1");
+  EXPECT_EQ(args[5], "-0.5000");
+  EXPECT_EQ(args[6], "0.0000");
+}
+
+TEST(VurLinkTest, StartsTheProgramWithItsArgumentsAndNoShell) {
+  TempDir dir;
+  const fs::path out = dir / "args.txt";
+  const fs::path program = dir / "Vur.exe";
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << out.string() << ".tmp\"\nmv \""
+           << out.string() << ".tmp\" \"" << out.string() << "\"\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  std::vector<std::string> args = VurArguments(dir.path(), 5, 3, 1990, "a;b$(touch pwned)'\"", 55.45, 37.35);
+  ASSERT_TRUE(StartVurProgram(args));
+  for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "5\n3\n1990\na;b$(touch_pwned)'\"\n55.7500\n37.5833\n");
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+}
+
+TEST(VurLinkTest, FailureToStartIsReported) {
+  TempDir dir;
+  FileResult missing = StartVurProgram(VurArguments(dir.path(), 1, 1, 2000, "x", 0, 0));
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.message.find("Vur.exe"), std::string::npos);
+  std::ofstream(dir / "Vur.exe") << "not a program";  // not executable
+  EXPECT_FALSE(StartVurProgram(VurArguments(dir.path(), 1, 1, 2000, "x", 0, 0)));
+  EXPECT_FALSE(StartVurProgram({}));
+}
+
+}  // namespace
+}  // namespace orva
