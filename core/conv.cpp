@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/settings.h"
+
 namespace orva {
 
 namespace {
@@ -625,6 +627,14 @@ double HourFrom12(std::uint8_t afternoon, double hour12, bool clock12) {
   if (clock12 && h >= 12.0) h -= 12.0;
   if (afternoon == 1) h += 12.0;
   return h;
+}
+
+void HourTo12(double hour, std::uint8_t& afternoon, double& hour12) {
+  HourTo12(hour, afternoon, hour12, CurrentSettings()->Clock12 != 0);
+}
+
+double HourFrom12(std::uint8_t afternoon, double hour12) {
+  return HourFrom12(afternoon, hour12, CurrentSettings()->Clock12 != 0);
 }
 
 // ----------------------------------------------------------- dated text ---

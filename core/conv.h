@@ -145,11 +145,13 @@ void SexagesimalToDMS(double packed, std::int32_t& d, std::int32_t& m, std::int3
 double DMSToSexagesimal(std::int32_t d, std::int32_t m, std::int32_t s);
 
 // --------------------------------------------------------- clock values ---
-// `clock12` is the Clock12 setting (default 1): the hours 0..1 of the 12-hour
-// form show as 12..13.
+// `clock12` is the Clock12 setting: the hours 0..1 of the 12-hour form show as
+// 12..13. The short forms read the current settings.
 
-void HourTo12(double hour, std::uint8_t& afternoon, double& hour12, bool clock12 = true);
-double HourFrom12(std::uint8_t afternoon, double hour12, bool clock12 = true);
+void HourTo12(double hour, std::uint8_t& afternoon, double& hour12, bool clock12);
+void HourTo12(double hour, std::uint8_t& afternoon, double& hour12);
+double HourFrom12(std::uint8_t afternoon, double hour12, bool clock12);
+double HourFrom12(std::uint8_t afternoon, double hour12);
 
 // ----------------------------------------------------------- dated text ---
 // "day.month.year[.time] (lat, long)", e.g. "25.12.1990.14:30 (55.45N, 37.35E)".

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/conv.h"
+#include "core/settings.h"
 
 namespace orva {
 
@@ -127,7 +128,13 @@ double EphemerisCenturies(double T, int deltaTMode) {
   return deltaTMode == 1 ? T + DeltaT(T) : T;
 }
 
+double EphemerisCenturies(double T) { return EphemerisCenturies(T, CurrentSettings()->DeltaTMode); }
+
 double T2000(double T, int deltaTMode) { return EphemerisCenturies(T, deltaTMode) - 1.0; }
+
+double T2000(double T) { return EphemerisCenturies(T) - 1.0; }
+
+double Ayanamsa(double T) { return Ayanamsa(T, CurrentSettings()->SiderealMode); }
 
 double Ayanamsa(double T, int siderealMode) {
   const std::size_t m =

@@ -6,7 +6,7 @@
 // interpolations).
 //
 // Pure functions; the two settings they depend on (DeltaTMode, SiderealMode)
-// are passed in by the caller.
+// are passed in, or read from the current settings by the short forms.
 
 #include <array>
 #include <cstddef>
@@ -59,12 +59,14 @@ extern const std::array<DeltaTRow, 603> DeltaTYearly;
 // beyond them the parabola (0.41 + 1.2053 T + 0.4992 T^2) min - 29 s.
 double DeltaT(double T);
 
-// Ephemeris time: T + DeltaT(T) when deltaTMode is 1 (the default of the
-// DeltaTMode setting), T when it is 0.
-double EphemerisCenturies(double T, int deltaTMode = 1);
+// Ephemeris time: T + DeltaT(T) when deltaTMode (the DeltaTMode setting) is
+// 1, T when it is 0. The one-argument form reads the current settings.
+double EphemerisCenturies(double T, int deltaTMode);
+double EphemerisCenturies(double T);
 // Ephemeris time counted from J2000, the argument of the Sun, Moon and
 // planet theories: EphemerisCenturies(T) - 1.
-double T2000(double T, int deltaTMode = 1);
+double T2000(double T, int deltaTMode);
+double T2000(double T);
 
 // One row of the ayanamsa table: 0h UT of 1 January of every 25th year,
 // 1500 BC .. AD 3500; degrees for each sidereal mode 0..17.
@@ -76,7 +78,9 @@ extern const std::array<AyanamsaRow, 201> AyanamsaTable;
 
 // Ayanamsa in degrees for the sidereal mode (0..17; another value reads as
 // the default mode 1), interpolated linearly, clamped at the table's ends.
+// The one-argument form takes the current SiderealMode setting.
 double Ayanamsa(double T, int siderealMode);
+double Ayanamsa(double T);
 
 // --------------------------------------------------------- reals, angles ---
 

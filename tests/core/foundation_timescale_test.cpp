@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/conv.h"
+#include "core/settings.h"
 #include "core/timescale.h"
 
 using namespace orva;
@@ -216,6 +217,29 @@ TEST(FoundationDeltaT, EphemerisTime) {
   EXPECT_DOUBLE_EQ(EphemerisCenturies(T, 0), T);
   EXPECT_DOUBLE_EQ(T2000(T, 1), T + DeltaT(T) - 1.0);
   EXPECT_DOUBLE_EQ(T2000(T, 0), 0.25);
+}
+
+TEST(FoundationDeltaT, ShortFormsFollowTheSettings) {
+  ResetSettings();
+  const double T = 0.9;
+  EXPECT_DOUBLE_EQ(EphemerisCenturies(T), T + DeltaT(T));
+  EXPECT_DOUBLE_EQ(Ayanamsa(T), Ayanamsa(T, 1));
+  UpdateSettings([](Settings& s) {
+    s.DeltaTMode = 0;
+    s.SiderealMode = 7;
+    s.Clock12 = 0;
+  });
+  EXPECT_DOUBLE_EQ(EphemerisCenturies(T), T);
+  EXPECT_DOUBLE_EQ(T2000(T), T - 1.0);
+  EXPECT_DOUBLE_EQ(Ayanamsa(T), Ayanamsa(T, 7));
+  std::uint8_t pm;
+  double h12;
+  HourTo12(0.5, pm, h12);
+  EXPECT_DOUBLE_EQ(h12, 0.5);
+  EXPECT_DOUBLE_EQ(HourFrom12(0, 12.5), 12.5);
+  ResetSettings();
+  HourTo12(0.5, pm, h12);
+  EXPECT_DOUBLE_EQ(h12, 12.5);
 }
 
 TEST(FoundationAyanamsa, TellingRows) {
