@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/chartrecord.h"
 #include "core/settings.h"
 
 namespace orva {
@@ -77,6 +78,13 @@ class TSpecIniFile {
   void ReadWordArray(std::string_view section, std::string_view key,
                      std::span<std::uint16_t> values,
                      std::span<const std::uint16_t> defaults) const;
+  // The same for signed 16-bit values (object masks): stored as words, so -1
+  // is written as 65535 and read back as -1.
+  bool WriteWordArray(std::string_view section, std::string_view key,
+                      std::span<const std::int16_t> values);
+  void ReadWordArray(std::string_view section, std::string_view key,
+                     std::span<std::int16_t> values,
+                     std::span<const std::int16_t> defaults) const;
   // Members in ascending order, each followed by a comma; "*" when empty.
   bool WriteElementSet(std::string_view section, std::string_view key, const ElementSet& set);
   // Empty or missing: the default. Otherwise every word that is a whole
@@ -138,26 +146,15 @@ GlyphStyle ParseGlyphStyle(std::string_view text, const GlyphStyle& current);
 
 // ---------------------------------------------------- settings readers ---
 
-// The chart fields that groups 2 and 3 of a settings file fill (charts 0..2).
-// The caller copies them from its chart records before reading and back
-// after it; the values held are the defaults of every read.
-struct SettingsChartFields {
-  std::array<std::uint16_t, 40> Mask{};
-  std::string AstName;
-  std::int32_t IYear = 0, IMonth = 0, IDay = 0;
-  double DHNatal = 0, DLatitude = 0, DLongitude = 0, DGreen = 0, DHeight = 0;
-  std::string Place;
-};
-
 // Reads the groups of settings (0 display, 1 calculation, 2 new-chart
 // defaults, 3 chart data, 25 wheel colours) from a settings ini into
-// `settings`; groups 2 and 3 also fill `charts` (skipped when it is null).
-// A value out of its range keeps the current value.
+// `settings`; groups 2 and 3 also fill charts 0..2 of `charts` (skipped
+// when it is null). A value out of its range keeps the current value.
 void ReadSettingsIni(const TSpecIniFile& ini, const ElementSet& groups, Settings& settings,
-                     std::array<SettingsChartFields, 3>* charts = nullptr);
+                     ChartSlotArray* charts = nullptr);
 // The same on a file, into the program-wide settings.
 void ReadSettingsIni(const std::string& fileName, const ElementSet& groups,
-                     std::array<SettingsChartFields, 3>* charts = nullptr);
+                     ChartSlotArray* charts = nullptr);
 
 // "Orva_System.ini" in GetWindowsFolder(), section "OPTIONS". Never fails.
 void ReadSystemIni(Settings& settings, const std::string& fileName);

@@ -1,0 +1,528 @@
+#include "core/ini.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/conv.h"
+
+namespace orva {
+
+struct TSpecIniFile::Line {
+  std::string raw;    // the bytes read from the file; empty for a line made or changed here
+  bool isKey = false;
+  std::string key;    // UTF-8
+  std::string value;  // UTF-8 (key lines), or the whole text (other lines)
+};
+
+struct TSpecIniFile::Section {
+  std::string name;  // UTF-8
+  std::string rawHeader;
+  std::vector<Line> lines;
+};
+
+namespace {
+
+std::mutex& HookMutex() {
+  static std::mutex m;
+  return m;
+}
+
+TSpecIniFile::SaveFaultHook& Hook() {
+  static TSpecIniFile::SaveFaultHook hook;
+  return hook;
+}
+
+bool StageOk(std::string_view stage) {
+  std::lock_guard<std::mutex> lock(HookMutex());
+  return !Hook() || Hook()(stage);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Decodes one UTF-8 code point (invalid bytes come back as themselves).
+char32_t NextCodePoint(std::string_view s, std::size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len <= 1 || i + static_cast<std::size_t>(len) > s.size()) {
+    ++i;
+    return len == 1 ? c : 0x110000u + c;
+  }
+  char32_t cp = c & (0x7F >> len);
+  for (int k = 1; k < len; ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+    if ((d & 0xC0) != 0x80) {
+      ++i;
+      return 0x110000u + c;
+    }
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  i += static_cast<std::size_t>(len);
+  return cp;
+}
+
+char32_t FoldCase(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+bool HasLineBreak(std::string_view s) {
+  return s.find('\n') != std::string_view::npos || s.find('\r') != std::string_view::npos;
+}
+
+// Integer text: blanks around, optional sign, decimal digits, or hexadecimal
+// after "0x" or "$". Hexadecimal takes all 32 bits.
+bool ParseInt(std::string_view text, std::int64_t& out) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  } else if (!text.empty() && text[0] == '$') {
+    base = 16;
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  std::uint64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
+  if (ec != std::errc() || p != text.data() + text.size()) return false;
+  if (base == 16) {
+    if (v > 0xFFFFFFFFull) return false;
+    std::int64_t s = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    out = negative ? -s : s;
+    return true;
+  }
+  if (v > 0x80000000ull) return false;
+  out = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+  return out >= std::numeric_limits<std::int32_t>::min() &&
+         out <= std::numeric_limits<std::int32_t>::max();
+}
+
+// Words of a typed value: separated by commas, blanks and control characters.
+std::vector<std::string_view> ValueWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  auto sep = [](char c) {
+    return c == ',' || c == ' ' || static_cast<unsigned char>(c) < 32;
+  };
+  while (i < text.size()) {
+    while (i < text.size() && sep(text[i])) ++i;
+    std::size_t start = i;
+    while (i < text.size() && !sep(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+bool WholeNumber(std::string_view word, std::int64_t& v) {
+  if (word.empty()) return false;
+  for (char c : word)
+    if (c < '0' || c > '9') return false;
+  if (word.size() > 10) return false;
+  return ParseInt(word, v);
+}
+
+}  // namespace
+
+bool IniNamesEqual(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
+// ------------------------------------------------------------ reading ---
+
+TSpecIniFile::TSpecIniFile(std::string fileName) : fileName_(std::move(fileName)) {
+  sections_.push_back(std::make_unique<Section>());  // lines before the first header
+  std::error_code ec;
+  if (fileName_.empty() || !std::filesystem::exists(fileName_, ec)) return;
+  std::ifstream in(fileName_, std::ios::binary);
+  if (!in) {
+    loadError_ = "cannot open " + fileName_;
+    return;
+  }
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) {
+    loadError_ = "cannot read " + fileName_;
+    return;
+  }
+  const std::string bytes = buf.str();
+  loaded_ = true;
+  const std::size_t firstNl = bytes.find('\n');
+  eol_ = (firstNl != std::string::npos && firstNl > 0 && bytes[firstNl - 1] == '\r') ? "\r\n"
+         : firstNl != std::string::npos                                             ? "\n"
+                                                                                     : "\r\n";
+  Section* current = sections_.front().get();
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t nl = bytes.find('\n', pos);
+    std::size_t end = nl == std::string::npos ? bytes.size() : nl;
+    std::string raw = bytes.substr(pos, end - pos);
+    pos = nl == std::string::npos ? bytes.size() : nl + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string text = Cp1251ToUtf8(raw);
+    const std::string_view t = Trim(text);
+    if (t.empty()) continue;
+    if (t.front() == '[') {
+      std::size_t close = t.find(']');
+      if (close != std::string_view::npos) {
+        std::string name(Trim(t.substr(1, close - 1)));
+        Section* found = FindSection(name);
+        if (!found) {
+          sections_.push_back(std::make_unique<Section>());
+          found = sections_.back().get();
+          found->name = name;
+          found->rawHeader = raw;
+        }
+        current = found;
+        continue;
+      }
+    }
+    Line line;
+    line.raw = raw;
+    const std::size_t eq = text.find('=');
+    if (eq != std::string::npos && t.front() != ';') {
+      line.isKey = true;
+      line.key = std::string(Trim(std::string_view(text).substr(0, eq)));
+      line.value = text.substr(eq + 1);
+    } else {
+      line.value = text;
+    }
+    current->lines.push_back(std::move(line));
+  }
+}
+
+TSpecIniFile::~TSpecIniFile() {
+  if (modified_) UpdateFile();
+}
+
+TSpecIniFile::Section* TSpecIniFile::FindSection(std::string_view section) {
+  for (std::size_t i = 1; i < sections_.size(); ++i)
+    if (IniNamesEqual(sections_[i]->name, section)) return sections_[i].get();
+  return nullptr;
+}
+
+const TSpecIniFile::Section* TSpecIniFile::FindSection(std::string_view section) const {
+  return const_cast<TSpecIniFile*>(this)->FindSection(section);
+}
+
+const TSpecIniFile::Line* TSpecIniFile::FindLine(std::string_view section,
+                                                 std::string_view key) const {
+  const Section* s = FindSection(section);
+  if (!s) return nullptr;
+  for (const Line& l : s->lines)
+    if (l.isKey && IniNamesEqual(l.key, key)) return &l;
+  return nullptr;
+}
+
+std::string TSpecIniFile::ReadString(std::string_view section, std::string_view key,
+                                     std::string_view def) const {
+  const Line* l = FindLine(section, key);
+  return l ? l->value : std::string(def);
+}
+
+std::int32_t TSpecIniFile::ReadInteger(std::string_view section, std::string_view key,
+                                       std::int32_t def) const {
+  const Line* l = FindLine(section, key);
+  std::int64_t v = 0;
+  if (!l || !ParseInt(l->value, v)) return def;
+  return static_cast<std::int32_t>(v);
+}
+
+bool TSpecIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+std::vector<std::string> TSpecIniFile::ReadSections() const {
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < sections_.size(); ++i) names.push_back(sections_[i]->name);
+  return names;
+}
+
+std::vector<std::string> TSpecIniFile::ReadSectionKeys(std::string_view section) const {
+  std::vector<std::string> keys;
+  if (const Section* s = FindSection(section))
+    for (const Line& l : s->lines)
+      if (l.isKey) keys.push_back(l.key);
+  return keys;
+}
+
+bool TSpecIniFile::SectionExists(std::string_view section) const {
+  return FindSection(section) != nullptr;
+}
+
+bool TSpecIniFile::ValueExists(std::string_view section, std::string_view key) const {
+  return FindLine(section, key) != nullptr;
+}
+
+// ------------------------------------------------------------ writing ---
+
+bool TSpecIniFile::ValidSectionName(std::string_view name) {
+  return !HasLineBreak(name) && name.find(']') == std::string_view::npos &&
+         name == Trim(name);
+}
+
+bool TSpecIniFile::ValidKeyName(std::string_view name) {
+  return !name.empty() && !HasLineBreak(name) && name.find('=') == std::string_view::npos &&
+         name == Trim(name) && name.front() != '[' && name.front() != ';';
+}
+
+bool TSpecIniFile::WriteString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+  if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value)) return false;
+  Section* s = FindSection(section);
+  if (!s) {
+    sections_.push_back(std::make_unique<Section>());
+    s = sections_.back().get();
+    s->name = std::string(section);
+  }
+  for (Line& l : s->lines) {
+    if (l.isKey && IniNamesEqual(l.key, key)) {
+      if (l.value == value) return true;
+      l.value = std::string(value);
+      l.raw.clear();
+      modified_ = true;
+      return true;
+    }
+  }
+  Line l;
+  l.isKey = true;
+  l.key = std::string(key);
+  l.value = std::string(value);
+  s->lines.push_back(std::move(l));
+  modified_ = true;
+  return true;
+}
+
+bool TSpecIniFile::WriteInteger(std::string_view section, std::string_view key,
+                                std::int32_t value) {
+  return WriteString(section, key, std::to_string(value));
+}
+
+bool TSpecIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
+}
+
+void TSpecIniFile::EraseSection(std::string_view section) {
+  for (std::size_t i = 1; i < sections_.size(); ++i) {
+    if (IniNamesEqual(sections_[i]->name, section)) {
+      if (!sections_[i]->lines.empty()) modified_ = true;
+      sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+void TSpecIniFile::DeleteKey(std::string_view section, std::string_view key) {
+  Section* s = FindSection(section);
+  if (!s) return;
+  for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
+    if (it->isKey && IniNamesEqual(it->key, key)) {
+      s->lines.erase(it);
+      modified_ = true;
+      return;
+    }
+  }
+}
+
+// ------------------------------------------------------- typed values ---
+
+bool TSpecIniFile::WriteWordArray(std::string_view section, std::string_view key,
+                                  std::span<const std::uint16_t> values) {
+  std::string text;
+  for (std::uint16_t v : values) {
+    text += std::to_string(v);
+    text += ',';
+  }
+  return WriteString(section, key, text);
+}
+
+void TSpecIniFile::ReadWordArray(std::string_view section, std::string_view key,
+                                 std::span<std::uint16_t> values,
+                                 std::span<const std::uint16_t> defaults) const {
+  std::vector<std::uint16_t> result(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    result[i] = i < defaults.size() ? defaults[i] : values[i];
+  const Line* l = FindLine(section, key);
+  if (l) {
+    const auto words = ValueWords(l->value);
+    for (std::size_t i = 0; i < words.size() && i < result.size(); ++i) {
+      std::int64_t v = 0;
+      if (WholeNumber(words[i], v) && v <= 0xFFFF) result[i] = static_cast<std::uint16_t>(v);
+    }
+  }
+  std::copy(result.begin(), result.end(), values.begin());
+}
+
+bool TSpecIniFile::WriteWordArray(std::string_view section, std::string_view key,
+                                  std::span<const std::int16_t> values) {
+  std::vector<std::uint16_t> words(values.begin(), values.end());
+  return WriteWordArray(section, key, std::span<const std::uint16_t>(words));
+}
+
+void TSpecIniFile::ReadWordArray(std::string_view section, std::string_view key,
+                                 std::span<std::int16_t> values,
+                                 std::span<const std::int16_t> defaults) const {
+  std::vector<std::uint16_t> words(values.begin(), values.end());
+  std::vector<std::uint16_t> defs(defaults.begin(), defaults.end());
+  ReadWordArray(section, key, std::span<std::uint16_t>(words), std::span<const std::uint16_t>(defs));
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int16_t>(words[i]);
+}
+
+bool TSpecIniFile::WriteElementSet(std::string_view section, std::string_view key,
+                                   const ElementSet& set) {
+  std::string text;
+  for (int m = 0; m < ElementSet::Size; ++m) {
+    if (set.Has(m)) {
+      text += std::to_string(m);
+      text += ',';
+    }
+  }
+  if (text.empty()) text = "*";
+  return WriteString(section, key, text);
+}
+
+void TSpecIniFile::ReadElementSet(std::string_view section, std::string_view key,
+                                  ElementSet& out, const ElementSet& def) const {
+  const Line* l = FindLine(section, key);
+  if (!l || Trim(l->value).empty()) {
+    out = def;
+    return;
+  }
+  ElementSet s;
+  for (std::string_view w : ValueWords(l->value)) {
+    std::int64_t v = 0;
+    if (WholeNumber(w, v) && v < ElementSet::Size) s.Include(static_cast<int>(v));
+  }
+  out = s;
+}
+
+bool TSpecIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+  char buf[400];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 10);
+  if (ec != std::errc()) return false;
+  return WriteString(section, key, std::string_view(buf, static_cast<std::size_t>(p - buf)));
+}
+
+double TSpecIniFile::ReadFloat(std::string_view section, std::string_view key, double& out,
+                               double def) const {
+  out = def;
+  const Line* l = FindLine(section, key);
+  if (l) {
+    std::string text = l->value;
+    double v = 0;
+    if (StrToFloatCheck(text, v)) out = v;
+  }
+  return out;
+}
+
+// ------------------------------------------------------------- saving ---
+
+std::string TSpecIniFile::FileText() const {
+  std::string out;
+  auto put = [&](const std::string& raw, const std::string& text) {
+    out += raw.empty() ? Utf8ToCp1251(text) : raw;
+    out += eol_;
+  };
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    const Section& s = *sections_[i];
+    if (s.lines.empty()) continue;
+    if (i > 0) put(s.rawHeader, "[" + s.name + "]");
+    for (const Line& l : s.lines) put(l.raw, l.isKey ? l.key + "=" + l.value : l.value);
+    out += eol_;
+  }
+  return out;
+}
+
+void TSpecIniFile::SetSaveFaultHook(SaveFaultHook hook) {
+  std::lock_guard<std::mutex> lock(HookMutex());
+  Hook() = std::move(hook);
+}
+
+bool TSpecIniFile::UpdateFile(std::string* error) {
+  if (!modified_) return true;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why + ": " + fileName_;
+    return false;
+  };
+  if (fileName_.empty()) return fail("no file name");
+  const std::string text = FileText();
+  namespace fs = std::filesystem;
+  const fs::path target(fileName_);
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + target.filename().string() + ".new-XXXXXX")).string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = StageOk("open") ? ::mkstemp(name.data()) : -1;
+  if (fd < 0) return fail("cannot create a new file beside");
+  const std::string tmp(name.data());
+  auto abandon = [&](const std::string& why) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(why);
+  };
+  struct stat st {};
+  if (::stat(fileName_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  else ::fchmod(fd, 0644);
+  auto writeAll = [&](const char* p, std::size_t n) {
+    while (n > 0) {
+      ssize_t w = ::write(fd, p, n);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    }
+    return true;
+  };
+  const std::size_t half = text.size() / 2;
+  if (!writeAll(text.data(), half) || !StageOk("write") ||
+      !writeAll(text.data() + half, text.size() - half))
+    return abandon("cannot write");
+  if (!StageOk("flush") || ::fsync(fd) != 0) return abandon("cannot flush");
+  if (::close(fd) != 0) {
+    fd = -1;
+    return abandon("cannot close");
+  }
+  fd = -1;
+  if (!StageOk("rename") || std::rename(tmp.c_str(), fileName_.c_str()) != 0)
+    return abandon("cannot replace");
+  // Make the rename itself durable.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  modified_ = false;
+  loaded_ = true;
+  return true;
+}
+
+}  // namespace orva
