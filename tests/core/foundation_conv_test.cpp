@@ -81,6 +81,11 @@ TEST(FoundationNumbers, FormattingAndPadding) {
   EXPECT_EQ(AddBackslash("C:\\dir\\"), "C:\\dir\\");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// glibc's setlocale keeps the search path built from LOCPATH (39 bytes, once).
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+#endif
+
 namespace {
 
 std::optional<std::locale> TryLocale(const char* name) {
