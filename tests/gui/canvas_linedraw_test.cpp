@@ -1,0 +1,89 @@
+// The deviation curve of a line on a recording canvas and on an image.
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "canvas_recording.h"
+#include "core/types.h"
+#include "viewer/gui/linedraw.h"
+#include "viewer_gui_support.h"
+
+namespace orva {
+namespace {
+
+std::unique_ptr<TOrvaDDyn> AspectLine(const std::vector<double>& deviations, double orb = 1.0) {
+  DynLineParams p;
+  p.kind = LineKind::lkNatal;
+  p.movingObject = 0;
+  p.natalObject = 1;
+  p.aspect = 1;
+  p.orb = orb;
+  LineBuilder b(p, 0.0, 1.0, static_cast<std::int64_t>(deviations.size()), 180.0);
+  for (double d : deviations) b.AddDeviation(d);
+  return b.Finish();
+}
+
+TEST(LineDeviationDrawTest, CurveBetweenDefinedSamplesAndAMarkAtEveryEvent) {
+  const double U = Undefined;
+  const auto line = AspectLine({U, 0.5, 0.25, -0.5, U});  // BEGIN, CULMINATION, END
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->Events().size(), 3u);
+  RecordingCanvas c;
+  DrawLineDeviation(*line, c, QRect(0, 0, 100, 70));
+  std::vector<RecordingCanvas::LineCall> curve, marks;
+  for (const auto& l : c.lines) (l.pen.style == PenStyle::DashDot ? marks : curve).push_back(l);
+  ASSERT_EQ(curve.size(), 2u);
+  EXPECT_EQ(curve[0].pen.colour, 0x0000FFu);
+  EXPECT_EQ(curve[0].pen.width, 2);
+  // x = 25 i; the exact aspect at the top, the orb at the bottom.
+  EXPECT_EQ(curve[0].x0, 25); EXPECT_EQ(curve[0].y0, 35);
+  EXPECT_EQ(curve[0].x1, 50); EXPECT_EQ(curve[0].y1, 18);  // 70 - 52.5, halves to even
+  EXPECT_EQ(curve[1].x1, 75); EXPECT_EQ(curve[1].y1, 35);
+  ASSERT_EQ(marks.size(), 3u);
+  for (std::size_t k = 0; k < marks.size(); ++k) {
+    EXPECT_EQ(marks[k].pen.colour, 0x808000u);
+    EXPECT_EQ(marks[k].pen.width, 1);
+    EXPECT_EQ(marks[k].x0, marks[k].x1);
+    EXPECT_EQ(marks[k].y0, 70);
+    EXPECT_EQ(marks[k].y1, 0);
+    EXPECT_EQ(marks[k].x0, static_cast<int>(std::nearbyint(line->Events()[k].T * 100)));
+  }
+  EXPECT_EQ(c.pen.style, PenStyle::Solid);
+}
+
+TEST(LineDeviationDrawTest, ManySamplesCollapseIntoPixelColumns) {
+  std::vector<double> d(200000);
+  for (std::size_t i = 0; i < d.size(); ++i) d[i] = 0.9 * std::sin(i * 0.001);
+  const auto line = AspectLine(d);
+  ASSERT_NE(line, nullptr);
+  RecordingCanvas c;
+  DrawLineDeviation(*line, c, QRect(0, 0, 500, 100));
+  EXPECT_LT(c.lines.size(), 1200u + line->Events().size());
+  for (const auto& l : c.lines) {
+    EXPECT_GE(std::min(l.y0, l.y1), 0);
+    EXPECT_LE(std::max(l.y0, l.y1), 100);
+  }
+}
+
+TEST(LineDeviationDrawTest, RedCurveOnAnImage) {
+  EnsureGuiApp();
+  const auto line = AspectLine({0.9, 0.5, 0.1, -0.3, -0.7});
+  QImage img(101, 71, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  {
+    QPainter p(&img);
+    PainterCanvas c(p);
+    DrawLineDeviation(*line, c, QRect(0, 0, 100, 70));
+  }
+  // Near the exact aspect (sample 2.25 of 4) the curve is close to the top edge.
+  int topmostRed = 71;
+  for (int y = 0; y < 71; ++y)
+    for (int x = 50; x < 62; ++x)
+      if (qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 80) topmostRed = std::min(topmostRed, y);
+  EXPECT_LT(topmostRed, 15);
+  EXPECT_EQ(img.pixel(2, 35), qRgb(255, 255, 255)) << "no curve where the line starts high";
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,16 @@
+#pragma once
+// The drawings of one line: the deviation curve of the main window and the row of the time
+// diagram.  Rectangles are QRects with right = left + width and bottom = top + height.
+
+#include <QRect>
+
+#include "core/gui/canvas.h"
+#include "viewer/lines.h"
+
+namespace orva {
+
+// The curve of |deviation| of an aspect line (the exact aspect at the top edge, the orb at
+// the bottom edge) in red, and a dash-dot teal line at every event.
+void DrawLineDeviation(const TOrvaDDyn& line, Canvas& canvas, const QRect& rect);
+
+}  // namespace orva
