@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/planets.h"
+#include "core/spherical.h"
 #include "core/sunmoon.h"
 
 namespace {
@@ -29,6 +30,28 @@ void BM_SeriesOneMoment(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SeriesOneMoment);
+
+// The apparent positions a chart takes: Sun, Moon and the eight planets with
+// right ascension, declination and the nutation.
+void BM_ApparentOneMoment(benchmark::State& state) {
+  ApparentOptions opt;
+  opt.LightTimeFlag = static_cast<std::uint8_t>(state.range(0));
+  double T = 1.2;
+  for (auto _ : state) {
+    SunApparent sun;
+    SunApparentPosition(T, opt, sun);
+    MoonApparent moon;
+    MoonApparentPosition(T, opt, moon);
+    benchmark::DoNotOptimize(moon);
+    for (int k = 2; k <= 9; ++k) {
+      PlanetApparent p;
+      PlanetApparentPosition(k, T, sun.Last, opt, p);
+      benchmark::DoNotOptimize(p);
+    }
+    T += 1.0 / 525960.0;
+  }
+}
+BENCHMARK(BM_ApparentOneMoment)->Arg(0)->Arg(1);
 
 void BM_MoonPosition(benchmark::State& state) {
   double T = 0.2;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/planets.h"
+#include "core/spherical.h"
 #include "core/sunmoon.h"
 
 namespace orva {
@@ -107,6 +108,87 @@ TEST_F(EphemReference, PlanetsWithinTheirTolerances) {
     EXPECT_LT(worstGeo, c.tolerance) << "object " << c.object;
     EXPECT_LT(worstHelio, c.tolerance) << "object " << c.object;
     RecordProperty("object_" + std::to_string(c.object) + "_geocentric_arcsec", std::to_string(worstGeo));
+  }
+}
+
+// The apparent positions a chart holds, at ephemeris time (Delta T off):
+// light time, aberration and nutation against the reference's apparent
+// positions, the geometric mode against its true geometric positions of the
+// true equinox.
+struct ApparentCase {
+  int object;
+  int body;
+  double fromYear;
+  double tolerance;  // arcseconds, longitude
+};
+
+TEST_F(EphemReference, ApparentPositions) {
+  const ApparentCase cases[] = {
+      // The Moon's own aberration (0.7") is not modelled.
+      {0, SE_SUN, 1800, 3},      {1, SE_MOON, 1800, 13},    {2, SE_MERCURY, 1800, 15},
+      {3, SE_VENUS, 1800, 15},   {4, SE_MARS, 1800, 15},    {5, SE_JUPITER, 1800, 15},
+      {6, SE_SATURN, 1800, 15},  {7, SE_URANUS, 1800, 10},  {8, SE_NEPTUNE, 1800, 25},
+      {9, SE_PLUTO, 1890, 20},
+  };
+  for (int light = 0; light <= 1; ++light) {
+    ApparentOptions opt;
+    opt.DeltaTMode = 0;
+    opt.LightTimeFlag = static_cast<std::uint8_t>(light);
+    const int flags = light ? SEFLG_SWIEPH : SEFLG_SWIEPH | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
+    for (const ApparentCase& c : cases) {
+      double worstL = 0.0, worstB = 0.0;
+      for (double T2000 = YearT(c.fromYear); T2000 <= YearT(2100); T2000 += 7.7 / 36525.0) {
+        const double T = T2000 + 1.0;
+        SunApparent sun;
+        SunApparentPosition(T, opt, sun);
+        double lon, lat;
+        if (c.object == 0) {
+          lon = sun.Longitude;
+          lat = sun.Latitude;
+        } else if (c.object == 1) {
+          MoonApparent m;
+          MoonApparentPosition(T, opt, m);
+          lon = m.Longitude;
+          lat = m.Latitude;
+        } else {
+          PlanetApparent p;
+          ASSERT_TRUE(PlanetApparentPosition(c.object, T, sun.Last, opt, p));
+          lon = p.Longitude;
+          lat = p.Latitude;
+        }
+        double xx[6];
+        char err[AS_MAXCH] = "";
+        ASSERT_GE(swe_calc(J2000 + T2000 * 36525.0, c.body, flags, xx, err), 0) << err;
+        worstL = std::max(worstL, Arcsec(lon, xx[0]));
+        worstB = std::max(worstB, std::fabs(lat - xx[1]) * 3600.0);
+      }
+      EXPECT_LT(worstL, c.tolerance) << "object " << c.object << " light " << light;
+      EXPECT_LT(worstB, c.tolerance) << "object " << c.object << " light " << light;
+    }
+  }
+}
+
+// Before 1600 the classical theory holds Uranus and Neptune far better than
+// the series (the reference's analytical ephemeris, heliocentric, 1000-1600).
+TEST_F(EphemReference, ClassicalOuterTheoryBefore1600) {
+  for (int k : {7, 8}) {
+    const int planet = k == 7 ? OuterUranus : OuterNeptune;
+    double worstOld = 0.0, worstSeries = 0.0;
+    for (double year = 1000.0; year <= 1600.0; year += 0.37) {
+      const double TE = (year - 1900.0) / 100.0;
+      double l, b, r, L, B, R, xx[6];
+      ASSERT_TRUE(OuterPlanetHeliocentric(planet, TE, l, b, r));
+      PlanetSeriesOf(k)(TE - 1.0, L, B, R);
+      char err[AS_MAXCH] = "";
+      ASSERT_GE(swe_calc(2415020.0 + TE * 36525.0, k == 7 ? SE_URANUS : SE_NEPTUNE,
+                         SEFLG_MOSEPH | SEFLG_HELCTR | SEFLG_TRUEPOS | SEFLG_NONUT, xx, err),
+                0)
+          << err;
+      worstOld = std::max(worstOld, Arcsec(l, xx[0]));
+      worstSeries = std::max(worstSeries, Arcsec(L, xx[0]));
+    }
+    EXPECT_LT(worstOld, k == 7 ? 120.0 : 180.0);
+    EXPECT_LT(worstOld, worstSeries);
   }
 }
 
