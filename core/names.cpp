@@ -68,6 +68,33 @@ std::string ElementSetText(const ElementSet& set, int kind, const Settings& s, i
   return text;
 }
 
+std::string AddressToStrings(const AddressBlock& address, std::vector<std::string>& lines,
+                             std::size_t maxLength) {
+  lines.clear();
+  std::string_view more = address.MoreLines;
+  if (auto zero = more.find('\0'); zero != std::string_view::npos) more = more.substr(0, zero);
+  std::size_t pos = 0;
+  while (pos <= more.size()) {
+    std::size_t cr = more.find('\r', pos);
+    if (cr == std::string_view::npos) cr = more.size();
+    if (cr > pos) lines.emplace_back(more.substr(pos, cr - pos));
+    pos = cr + 1;
+  }
+  return Utf8Truncate(address.FirstLine, maxLength);
+}
+
+void StringsToAddress(const std::vector<std::string>& lines, std::string_view firstLine,
+                      AddressBlock& address) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\r';
+    text = Utf8Truncate(text, AddressMoreMaxLength);
+  }
+  address.MoreLines = text;
+  address.FirstLine = Utf8Truncate(firstLine, AddressLineMaxLength);
+}
+
 std::string ElementSetText(const ElementSet& set, int kind) {
   return ElementSetText(set, kind, *CurrentSettings());
 }

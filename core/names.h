@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/chartrecord.h"
 #include "core/settings.h"
 
 namespace orva {
@@ -57,5 +59,14 @@ std::uint8_t ZodiacSignOf(double longitude);
 std::string ElementSetText(const ElementSet& set, int kind, const Settings& settings,
                            int aspectCount = DefinedAspectCount);
 std::string ElementSetText(const ElementSet& set, int kind);  // current settings
+
+// Address block <-> lines: `lines` gets the further lines (split at carriage
+// returns, empty pieces skipped); the first line comes back cut to maxLength.
+std::string AddressToStrings(const AddressBlock& address, std::vector<std::string>& lines,
+                             std::size_t maxLength);
+// Each line and a carriage return are appended to the further text, which is
+// cut to 69 characters after every step; the first line is cut to 70.
+void StringsToAddress(const std::vector<std::string>& lines, std::string_view firstLine,
+                      AddressBlock& address);
 
 }  // namespace orva

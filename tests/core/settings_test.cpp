@@ -181,5 +181,20 @@ TEST(Names, ElementSetText) {
   EXPECT_EQ(ElementSetText(ElementSet{4}, 3, s), GlyphChar(s.HouseGlyphs[4]));
 }
 
+TEST(Names, AddressLines) {
+  AddressBlock a;
+  StringsToAddress({std::string(40, 'a'), std::string(40, 'b')}, std::string(75, 'f'), a);
+  EXPECT_EQ(a.MoreLines, std::string(40, 'a') + "\r" + std::string(28, 'b'));
+  EXPECT_EQ(a.FirstLine, std::string(70, 'f'));
+  StringsToAddress({"Тверь", "дом 3"}, "Иванов", a);
+  EXPECT_EQ(a.MoreLines, "Тверь\rдом 3\r");
+
+  std::vector<std::string> lines{"old"};
+  a.MoreLines = std::string("one\r\rtwo\r\0junk", 14);
+  a.FirstLine = "Первая строка";
+  EXPECT_EQ(AddressToStrings(a, lines, 6), "Первая");
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+}
+
 }  // namespace
 }  // namespace orva
