@@ -1,0 +1,151 @@
+#include "core/gui/platform.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace orva {
+
+namespace {
+
+Platform* g_installed = nullptr;
+
+QtPlatform& DefaultPlatform() {
+  static QtPlatform p;
+  return p;
+}
+
+}  // namespace
+
+Platform& CurrentPlatform() { return g_installed ? *g_installed : DefaultPlatform(); }
+
+void SetPlatform(Platform* platform) { g_installed = platform; }
+
+MessageResult ShowMessage(QWidget* parent, const QString& text, const QString& caption,
+                          MessageButtons buttons, MessageIcon icon) {
+  return CurrentPlatform().ShowMessage(parent, text, caption, buttons, icon);
+}
+
+void MessageBeep(unsigned type) { CurrentPlatform().Beep(type); }
+
+// ------------------------------------------------------------------- Qt ---
+
+MessageResult QtPlatform::ShowMessage(QWidget* parent, const QString& text,
+                                      const QString& caption, MessageButtons buttons,
+                                      MessageIcon icon) {
+  QMessageBox box(parent);
+  box.setWindowTitle(caption);
+  box.setText(text);
+  switch (icon) {
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+  }
+  QMessageBox::StandardButtons set;
+  switch (buttons) {
+    case MessageButtons::Ok: set = QMessageBox::Ok; break;
+    case MessageButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MessageButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case MessageButtons::YesNoCancel:
+      set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      break;
+  }
+  box.setStandardButtons(set);
+  switch (box.exec()) {
+    case QMessageBox::Ok: return MessageResult::Ok;
+    case QMessageBox::Yes: return MessageResult::Yes;
+    case QMessageBox::No: return MessageResult::No;
+    default:
+      return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Cancel;
+  }
+}
+
+void QtPlatform::Beep(unsigned) { QApplication::beep(); }
+
+QString QtPlatform::OpenFileName(QWidget* parent, const FileDialogRequest& r) {
+  QString start = r.folder;
+  if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : start + "/" + r.fileName;
+  return QFileDialog::getOpenFileName(parent, r.caption, start, r.filter);
+}
+
+QString QtPlatform::SaveFileName(QWidget* parent, const FileDialogRequest& r) {
+  QFileDialog dialog(parent, r.caption, r.folder, r.filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+  if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
+QStringList QtPlatform::FontFamilies() { return QFontDatabase::families(); }
+
+bool QtPlatform::AddFontFile(const QString& path) {
+  return QFontDatabase::addApplicationFont(path) >= 0;
+}
+
+QPoint QtPlatform::CursorPosition() { return QCursor::pos(); }
+
+QRect QtPlatform::ScreenGeometry() {
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+
+// ----------------------------------------------------------------- fake ---
+
+MessageResult FakePlatform::ShowMessage(QWidget*, const QString& text, const QString& caption,
+                                        MessageButtons buttons, MessageIcon icon) {
+  messages.push_back({text, caption, buttons, icon});
+  if (answers.empty()) return defaultAnswer;
+  MessageResult r = answers.front();
+  answers.pop_front();
+  return r;
+}
+
+void FakePlatform::Beep(unsigned type) { beeps.push_back(type); }
+
+QString FakePlatform::OpenFileName(QWidget*, const FileDialogRequest& request) {
+  openRequests.push_back(request);
+  if (openAnswers.empty()) return {};
+  QString r = openAnswers.front();
+  openAnswers.pop_front();
+  return r;
+}
+
+QString FakePlatform::SaveFileName(QWidget*, const FileDialogRequest& request) {
+  saveRequests.push_back(request);
+  if (saveAnswers.empty()) return {};
+  QString r = saveAnswers.front();
+  saveAnswers.pop_front();
+  return r;
+}
+
+QStringList FakePlatform::FontFamilies() { return fontFamilies; }
+
+bool FakePlatform::AddFontFile(const QString& path) {
+  addedFonts.push_back(path);
+  if (addFontSucceeds) fontFamilies.push_back(QFileInfo(path).completeBaseName());
+  return addFontSucceeds;
+}
+
+QPoint FakePlatform::CursorPosition() { return cursor; }
+
+QRect FakePlatform::ScreenGeometry() { return screen; }
+
+ScopedPlatform::ScopedPlatform(Platform& platform) : previous_(&CurrentPlatform()) {
+  SetPlatform(&platform);
+}
+
+ScopedPlatform::~ScopedPlatform() {
+  SetPlatform(previous_ == &DefaultPlatform() ? nullptr : previous_);
+}
+
+}  // namespace orva

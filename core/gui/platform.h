@@ -1,0 +1,129 @@
+#pragma once
+// The program's window-system services behind one small interface: message
+// boxes, beeps, open and save file dialogs, the font table and the pointer.
+// The program uses CurrentPlatform(); QtPlatform is the real one; tests
+// install a FakePlatform (ScopedPlatform) that answers without a person and
+// records what was asked.
+//
+// GUI thread only.
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+class QWidget;
+
+namespace orva {
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+struct FileDialogRequest {
+  QString caption;
+  QString folder;       // initial folder
+  QString fileName;     // initial file name
+  QString filter;       // Qt filter, e.g. "Charts (*.qvm *.wdd);;All files (*)"
+  QString defaultSuffix;  // save dialogs: added when the name has none
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // A modal message box; the answer is the button pressed (Cancel or No when
+  // the box is closed otherwise).
+  virtual MessageResult ShowMessage(QWidget* parent, const QString& text, const QString& caption,
+                                    MessageButtons buttons = MessageButtons::Ok,
+                                    MessageIcon icon = MessageIcon::None) = 0;
+  // The message beep (type as the window system's beep call takes it).
+  virtual void Beep(unsigned type = 0) = 0;
+  // A file chosen to open or to save to; the empty text when cancelled.
+  virtual QString OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  // Font families known to the font table.
+  virtual QStringList FontFamilies() = 0;
+  // Adds a font file for this process; false when it cannot be used.
+  virtual bool AddFontFile(const QString& path) = 0;
+  // Pointer position and the size of the screen under it, in screen pixels.
+  virtual QPoint CursorPosition() = 0;
+  virtual QRect ScreenGeometry() = 0;
+};
+
+// The platform in use (never null): the one installed, or the Qt one.
+Platform& CurrentPlatform();
+// Installs a platform (not owned); nullptr goes back to the Qt one.
+void SetPlatform(Platform* platform);
+
+// Short forms over CurrentPlatform().
+MessageResult ShowMessage(QWidget* parent, const QString& text, const QString& caption = {},
+                          MessageButtons buttons = MessageButtons::Ok,
+                          MessageIcon icon = MessageIcon::None);
+void MessageBeep(unsigned type = 0);
+
+class QtPlatform : public Platform {
+ public:
+  MessageResult ShowMessage(QWidget* parent, const QString& text, const QString& caption,
+                            MessageButtons buttons, MessageIcon icon) override;
+  void Beep(unsigned type) override;
+  QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+  QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  QStringList FontFamilies() override;
+  bool AddFontFile(const QString& path) override;
+  QPoint CursorPosition() override;
+  QRect ScreenGeometry() override;
+};
+
+// A platform for tests: answers from queues (or the defaults below) and
+// records every request.
+class FakePlatform : public Platform {
+ public:
+  struct Message {
+    QString text, caption;
+    MessageButtons buttons;
+    MessageIcon icon;
+  };
+  // Recorded requests.
+  std::vector<Message> messages;
+  std::vector<unsigned> beeps;
+  std::vector<FileDialogRequest> openRequests, saveRequests;
+  QStringList addedFonts;
+
+  // Answers, taken front first; when a queue is empty: `defaultAnswer` for
+  // message boxes, the empty text (cancelled) for file dialogs.
+  std::deque<MessageResult> answers;
+  MessageResult defaultAnswer = MessageResult::Ok;
+  std::deque<QString> openAnswers, saveAnswers;
+
+  QStringList fontFamilies;   // what FontFamilies() lists
+  bool addFontSucceeds = true;  // an added font appears in fontFamilies as its file's base name
+  QPoint cursor{0, 0};
+  QRect screen{0, 0, 1024, 768};
+
+  MessageResult ShowMessage(QWidget* parent, const QString& text, const QString& caption,
+                            MessageButtons buttons, MessageIcon icon) override;
+  void Beep(unsigned type) override;
+  QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+  QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  QStringList FontFamilies() override;
+  bool AddFontFile(const QString& path) override;
+  QPoint CursorPosition() override;
+  QRect ScreenGeometry() override;
+};
+
+// Installs a platform for the lifetime of the object, then restores the one before.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& platform);
+  ~ScopedPlatform();
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
+}  // namespace orva
