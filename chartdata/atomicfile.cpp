@@ -44,8 +44,15 @@ std::filesystem::path TempNameBeside(const std::filesystem::path& path) {
 
 void SetRewriteFaultHook(RewriteFaultHook hook) { faultHook = hook; }
 
-FileResult AtomicWriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string shown = path.string();
+FileResult AtomicWriteFile(const std::filesystem::path& given, const std::vector<std::uint8_t>& bytes) {
+  const std::string shown = given.string();
+  // A link to a chart file stays a link: the file it points to is the one replaced.
+  std::filesystem::path path = given;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(given, ec)) {
+    std::filesystem::path target = std::filesystem::canonical(given, ec);
+    if (!ec) path = target;
+  }
   // Keep the permissions of the file being replaced; a new file gets the usual ones.
   mode_t mode = 0666;
   struct stat st {};
@@ -75,7 +82,7 @@ FileResult AtomicWriteFile(const std::filesystem::path& path, const std::vector<
   int err = 0;
   const std::size_t half = bytes.size() / 2;
   if (!WriteAll(fd, bytes.data(), half, err)) return failWith("write failed", err);
-  if (faultHook != nullptr && !faultHook(path)) return failWith("write interrupted", EIO);
+  if (faultHook != nullptr && !faultHook(given)) return failWith("write interrupted", EIO);
   if (!WriteAll(fd, bytes.data() + half, bytes.size() - half, err)) return failWith("write failed", err);
   if (::fchmod(fd, mode) != 0) return failWith("cannot set permissions", errno);
   if (::fsync(fd) != 0) return failWith("flush failed", errno);

@@ -514,6 +514,24 @@ std::uint8_t ChartDbFile::ReadRecord(ChartDbRecord& record) {
   return ReadOk;
 }
 
+FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<ChartDbEntry>& entries) {
+  entries.clear();
+  ChartDbKind kind = ChartDbFileKind(name);
+  if (kind == ChartDbKind::None)
+    return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
+  ChartDbFile file;
+  if (!file.Open(name, kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"");
+  if (file.RecordCount() == 0) return FileResult::Ok();
+  while (!file.Eof()) {
+    ChartDbEntry e;
+    std::uint8_t result = file.ReadRecord(e.record);
+    if (result == ReadIoError) return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end");
+    e.ok = result == ReadOk;
+    entries.push_back(std::move(e));
+  }
+  return FileResult::Ok();
+}
+
 FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name) {
   ChartDbKind kind = ChartDbFileKind(name);
   if (kind == ChartDbKind::None)

@@ -114,6 +114,18 @@ class ChartDbFile {
   std::string lastRaw_;
 };
 
+// One entry of a chart file as a list reader gets it: a chart, or an entry that does not read (a
+// ".DDD" line that does not parse); such an entry must not be used as a chart.
+struct ChartDbEntry {
+  ChartDbRecord record;
+  bool ok = true;
+};
+
+// Reads every entry of a chart file in file order, the way every chart list does; position i of
+// the result is position i for DeleteChartDbRecords. Fails when the name is of no kind, the file
+// cannot be opened, or a read error stops it (the entries before it are kept).
+FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<ChartDbEntry>& entries);
+
 // Rewrites the named file from the records (those with Status 6 left out), atomically. Fails, with
 // nothing written, when the name is of no kind or a ".TSJ" chart cannot be computed.
 FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name);

@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "chartdata/chartdb.h"
 #include "core/conv.h"
 
 namespace orva {
@@ -145,6 +146,21 @@ bool MatchesSearchText(std::string_view pattern, std::string_view name, int mode
   std::string n = caseSensitive ? std::string(name) : UpperCaseWin(name);
   if (mode == SearchBeginsWith) return n.compare(0, p.size(), p) == 0;
   if (mode == SearchContains) return n.find(p) != std::string::npos;
+  return false;
+}
+
+bool FileHoldsMatchingRecord(const std::string& file, std::string_view pattern, int mode, bool caseSensitive) {
+  ChartDbKind kind = ChartDbFileKind(file);
+  if (kind == ChartDbKind::None) return false;
+  ChartDbFile f;
+  if (!f.Open(file, kind)) return false;
+  if (f.RecordCount() == 0) return false;
+  while (!f.Eof()) {
+    ChartDbRecord r;
+    std::uint8_t result = f.ReadRecord(r);
+    if (result == ReadIoError) return false;
+    if (result == ReadOk && MatchesSearchText(pattern, r.AstName, mode, caseSensitive)) return true;
+  }
   return false;
 }
 

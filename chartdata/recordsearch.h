@@ -48,4 +48,8 @@ std::string UpperCaseWin(std::string_view text);
 // caseSensitive. An empty pattern matches nothing.
 bool MatchesSearchText(std::string_view pattern, std::string_view name, int mode, bool caseSensitive);
 
+// The find of the record search for one file: true when the chart file holds a record whose name
+// matches. A file that cannot be opened or read is no match.
+bool FileHoldsMatchingRecord(const std::string& file, std::string_view pattern, int mode, bool caseSensitive);
+
 }  // namespace orva

@@ -244,5 +244,23 @@ TEST(RecordSearchTest, MatchesNamesByModeAndCase) {
         << c.pattern << " / " << c.name << " mode " << c.mode << " case " << c.caseSensitive;
 }
 
+TEST(RecordSearchTest, FindsFilesHoldingAMatchingName) {
+  TempDir dir;
+  ChartDbRecord stone, other;
+  stone.AstName = "Stone";
+  other.AstName = "Ivanov";
+  ASSERT_TRUE(WriteChartDbFile({other, stone}, dir / "a.qvm"));
+  ASSERT_TRUE(WriteChartDbFile({other}, dir / "b.wdd"));
+  Touch(dir / "c.ddd", "broken line\r\nStonewall 1.1.2000\r\n");
+  Touch(dir / "d.qvm", "short");
+  const std::string d = dir.path().string() + "/";
+  EXPECT_TRUE(FileHoldsMatchingRecord(d + "a.qvm", "st", SearchBeginsWith, false));
+  EXPECT_FALSE(FileHoldsMatchingRecord(d + "b.wdd", "st", SearchBeginsWith, false));
+  EXPECT_TRUE(FileHoldsMatchingRecord(d + "c.ddd", "wall", SearchContains, false));
+  EXPECT_FALSE(FileHoldsMatchingRecord(d + "d.qvm", "st", SearchBeginsWith, false));
+  EXPECT_FALSE(FileHoldsMatchingRecord(d + "missing.qvm", "st", SearchBeginsWith, false));
+  EXPECT_FALSE(FileHoldsMatchingRecord(d + "a.qvm", "", SearchContains, false));
+}
+
 }  // namespace
 }  // namespace orva

@@ -581,6 +581,22 @@ TEST(ChartDbDeleteTest, UnreadableDddLinesAreWrittenBackUnchanged) {
             "A 1.1.2000.12:0000\r\n" + bad + "\r\n" + "\r\n" + "C 3.3.2000.12:0000(1.0000,2.0000)\r\n");
 }
 
+TEST(ChartDbDeleteTest, ListPositionsAndDeletePositionsAgree) {
+  TempDir dir;
+  WriteBytes(dir / "d.ddd", std::string("A 1.1.2000\r\nbroken\r\nB 2.2.2000\r\nC 3.3.2000\r\n"));
+  std::vector<ChartDbEntry> entries;
+  ASSERT_TRUE(ReadChartDbEntries(dir / "d.ddd", entries));
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_FALSE(entries[1].ok);
+  ASSERT_EQ(entries[3].record.AstName, "C");
+  ASSERT_TRUE(DeleteChartDbRecords(dir / "d.ddd", {3}));
+  ASSERT_TRUE(ReadChartDbEntries(dir / "d.ddd", entries));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[2].record.AstName, "B");
+  EXPECT_FALSE(ReadChartDbEntries(dir / "none.ddd", entries));
+  EXPECT_FALSE(ReadChartDbEntries(dir / "d.txt", entries));
+}
+
 TEST(ChartDbDeleteTest, IncompleteLastRecordStaysBehindTheRecords) {
   TempDir dir;
   Bytes file = QvmFixture("One", 0);
@@ -648,6 +664,15 @@ TEST(ChartDbRewriteFailureTest, RewriteKeepsThePermissionsOfTheFile) {
   ASSERT_TRUE(WriteChartDbFile({SampleRecord(), SampleRecord()}, dir / "p.qvm"));
   EXPECT_EQ(fs::status(dir / "p.qvm").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(ChartDbRewriteFailureTest, LinkToAChartFileStaysALink) {
+  TempDir dir;
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord()}, dir / "real.qvm"));
+  fs::create_symlink(dir / "real.qvm", dir / "link.qvm");
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord(), SouthWestRecord()}, dir / "link.qvm"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.qvm"));
+  EXPECT_EQ(ReadAll(dir / "real.qvm").records.size(), 2u);
 }
 
 // ---- converters and the working set
