@@ -1,0 +1,399 @@
+#include "core/houses.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "core/conv.h"
+#include "core/names.h"
+#include "core/settings.h"
+#include "core/spherical.h"
+#include "core/timescale.h"
+
+namespace orva {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double DegPerRad = 180.0 / Pi;
+constexpr double RadPerDeg = Pi / 180.0;
+
+// Direction angle of (x, y) in degrees, 0 <= a < 360.
+double Ang(double x, double y) {
+  // 2 pi - e rounds to 2 pi for a tiny e: keep the angle below 360.
+  const double a = ArcTan2Positive(y, x) * DegPerRad;
+  return a >= 360.0 ? a - 360.0 : a;
+}
+double Mod360(double x) { return ModReal(360, x); }
+
+double Sin(double deg) { return SinDeg(deg); }
+double Cos(double deg) { return CosDeg(deg); }
+
+// Ecliptic longitude of the ecliptic point with right ascension a.
+double EclipticFromRA(double a, double ce) { return Ang(ce * Cos(a), Sin(a)); }
+
+// Longitude where a great circle through the east-west line, tilted by the
+// factor q, meets the ecliptic (with q = tan phi: the Ascendant of the oblique
+// ascension A).
+double Oblique(double a, double q, double ce, double se) {
+  return Ang(ce * Cos(a) - q * se, Sin(a));
+}
+
+void FillUndefined(HouseCusps& cusps) { cusps.fill(Undefined); }
+
+bool IsFinite(double x) { return std::isfinite(x); }
+
+void PlacidusCusps(double ramc, double eps, double phi, HouseCusps& cusps) {
+  const double ce = Cos(eps);
+  const double r = std::tan(phi * RadPerDeg) * std::tan(eps * RadPerDeg);
+  for (int k = 7; k <= 12; ++k) {
+    const double f = (k - 10) / 3.0;
+    double h = ramc;
+    if (k != 10) {
+      // Cusp 10 does not depend on the semi-arc, so it needs no search.
+      const double x = PlacidusSemiArcSolve(0.0, ramc, f, r);
+      if (x == Undefined) {
+        cusps[k - 1] = Undefined;
+        cusps[k - 7] = Undefined;
+        continue;
+      }
+      h = ramc + f * x;
+    }
+    cusps[k - 1] = EclipticFromRA(h, ce);
+    cusps[k - 7] = cusps[k - 1] + 180.0;
+  }
+}
+
+void KochCusps(double ramc, double eps, double phi, HouseCusps& cusps) {
+  const double ce = Cos(eps);
+  const double se = Sin(eps);
+  const double tp = std::tan(phi * RadPerDeg);
+  const double arg = Sin(ramc) * tp * std::tan(eps * RadPerDeg);
+  // Above latitude 90 - eps the MC has no ascensional difference: only the
+  // cusps that do not use it (1 and 7) exist.
+  const bool haveD = IsFinite(arg) && std::abs(arg) <= 1.0;
+  const double d = haveD ? ArcSinRad(arg) * DegPerRad : 0.0;
+  for (int k = 1; k <= 12; ++k) {
+    const double e = Mod360(30.0 * k + 60.0);
+    double f;
+    double sign;
+    if (e >= 0.0 && e < 180.0) {
+      f = e / 90.0 - 1.0;
+      sign = 1.0;
+    } else {
+      f = e / 90.0 - 3.0;
+      sign = -1.0;
+    }
+    if (!haveD && f != 0.0) {
+      cusps[k - 1] = Undefined;
+      continue;
+    }
+    cusps[k - 1] = Oblique(ramc + e + f * d, sign * tp, ce, se);
+  }
+}
+
+std::atomic<HighLatitudeChooser> TheChooser{nullptr};
+
+}  // namespace
+
+double CuspEquatorOffset(int k) { return 30.0 * k + 60.0; }
+
+double EclipticPointRA(double lambda, double obliquity) {
+  return Mod360(Ang(Cos(lambda), Cos(obliquity) * Sin(lambda)));
+}
+
+double PlacidusSemiArcSolve(double start, double ramc, double f, double r) {
+  auto F = [&](double x) { return r * Sin(ramc + f * x) + Cos(x); };
+  // The semi-arc of a point lies in 0..180; a walk that leaves that range
+  // without bracketing a sign change has no root to find.
+  const double end = start + 180.0 + 1e-9;
+  double x = start;
+  double step = 10.0;
+  double p = 1.0;
+  for (int guard = 0; guard < 100000; ++guard) {
+    if (!(x + step <= end)) return Undefined;
+    p = F(x) * F(x + step);
+    if (std::isnan(p)) return Undefined;
+    x += step;
+    if (p < 0.0) {
+      x -= step;
+      step /= 2.0;
+    }
+    if (!(p > 0.0 || step > 0.0005)) return x;
+  }
+  return Undefined;
+}
+
+void TopocentricCusp(int k, double& cusp, double latitude, double obliquity, double ramc) {
+  const double se = std::sin(obliquity), ce = std::cos(obliquity);
+  const double st = std::sin(ramc), ct = std::cos(ramc);
+  const double sp = std::sin(latitude), cp = std::cos(latitude);
+  // Frame turned to the meridian: X east point of the equator, Y right
+  // ascension ramc + 180 on the equator, Z north celestial pole.
+  const double P[3] = {-se * ct, se * st, ce};   // ecliptic north pole
+  const double Z[3] = {0.0, -cp, sp};            // zenith
+  const double V0[3] = {-st, -ct, 0.0};          // vernal point
+  const double V90[3] = {ce * ct, -ce * st, se}; // ecliptic longitude 90
+  const double t = std::tan(latitude) * (1.0 - (k - 1) / 3.0);
+  const double a = (k - 1) * 30.0 * RadPerDeg;
+  const double s = std::sqrt(1.0 + t * t);
+  const double N[3] = {std::sin(a) / s, -std::cos(a) / s, t / s};
+  double W[3] = {P[1] * N[2] - P[2] * N[1], P[2] * N[0] - P[0] * N[2], P[0] * N[1] - P[1] * N[0]};
+  bool flip;
+  if (k == 1) {
+    flip = W[0] < 0.0;
+  } else {
+    flip = W[0] * Z[0] + W[1] * Z[1] + W[2] * Z[2] > 0.0;
+  }
+  if (flip) {
+    for (double& w : W) w = -w;
+  }
+  const double x = W[0] * V0[0] + W[1] * V0[1] + W[2] * V0[2];
+  const double y = W[0] * V90[0] + W[1] * V90[1] + W[2] * V90[2];
+  cusp = ArcTan2Positive(y, x);
+}
+
+void CuspsFromRamc(int system, double ramc, double eps, double phi, HouseCusps& cusps) {
+  const double ce = Cos(eps);
+  const double se = Sin(eps);
+  const double tp = std::tan(phi * RadPerDeg);
+  switch (system) {
+    case HouseTopocentric:
+      for (int k = 1; k <= 6; ++k) {
+        double c = 0.0;
+        TopocentricCusp(k, c, phi * RadPerDeg, eps * RadPerDeg, ramc * RadPerDeg);
+        cusps[k - 1] = c * DegPerRad;
+        cusps[k + 5] = cusps[k - 1] + 180.0;
+      }
+      break;
+    case HousePlacidus:
+      PlacidusCusps(ramc, eps, phi, cusps);
+      break;
+    case HouseRegiomontanus:
+      for (int k = 1; k <= 12; ++k) {
+        const double e = CuspEquatorOffset(k);
+        cusps[k - 1] = Oblique(ramc + e, tp * Sin(e), ce, se);
+      }
+      break;
+    case HouseCampanus:
+      for (int k = 1; k <= 12; ++k) {
+        const double e = CuspEquatorOffset(k);
+        const double g = Ang(Cos(e), Cos(phi) * Sin(e));
+        cusps[k - 1] = Oblique(ramc + g, tp * Sin(g), ce, se);
+      }
+      break;
+    case HouseKoch:
+      KochCusps(ramc, eps, phi, cusps);
+      break;
+    case HouseEqualAscendant: {
+      const double asc = Oblique(ramc + 90.0, tp, ce, se);
+      for (int k = 1; k <= 12; ++k) cusps[k - 1] = asc + 30.0 * (k - 1);
+      break;
+    }
+    case HouseMorinus:
+      for (int k = 1; k <= 12; ++k) {
+        const double a = ramc + CuspEquatorOffset(k);
+        cusps[k - 1] = Ang(Cos(a), ce * Sin(a));
+      }
+      break;
+    default:
+      FillUndefined(cusps);
+      break;
+  }
+  // Input that is not a number gives no cusps rather than NaN.
+  for (double& c : cusps) {
+    if (!IsFinite(c)) c = Undefined;
+  }
+}
+
+HouseSettings CurrentHouseSettings() {
+  HouseSettings s;
+  const SettingsPtr g = CurrentSettings();
+  s.System = g->HouseSystem;
+  s.PolarMode = g->PolarHouseMode;
+  s.PolarLatitudeLimit = g->PolarLatitudeLimit;
+  return s;
+}
+
+int EffectiveHouseSystem(const HouseSettings& settings, double packedLatitude) {
+  const int s = settings.System;
+  if (std::abs(packedLatitude) > settings.PolarLatitudeLimit && !(s >= 5 && s <= 9)) {
+    if (settings.PolarMode == 0) {
+      ChooseHighLatitudeHouseSystem();
+      return CurrentSettings()->HouseSystem;
+    }
+    if (settings.PolarMode == 1) return HouseOneDayEastPoints;
+  }
+  return s;
+}
+
+void CalcHouseCusps(const ChartRecord& chart, HouseCusps& cusps, double T, double geoLongitude,
+                    double geoLatitude) {
+  CalcHouseCusps(chart, cusps, T, geoLongitude, geoLatitude, CurrentHouseSettings());
+}
+
+void CalcHouseCusps(const ChartRecord& chart, HouseCusps& cusps, double T, double geoLongitude,
+                    double geoLatitude, const HouseSettings& settings) {
+  FillUndefined(cusps);
+  if (!IsFinite(T) || !IsFinite(geoLongitude) || !IsFinite(geoLatitude)) return;
+  const int s = EffectiveHouseSystem(settings, chart.Moment.DLatitude);
+  const double phi = std::atan(Sin(geoLatitude) / Cos(geoLatitude)) * DegPerRad;
+  const double eps = TrueObliquity(T);
+  std::int32_t y, m, d;
+  double h, ph;
+  CenturiesToDate(T, y, m, d, h, ph);
+  const double sidereal = 6.6460659 + 2400.051262 * T + 2.581e-5 * T * T;
+  const double ramc = 15.0 * (sidereal + h) + geoLongitude;
+  const double ce = Cos(eps);
+
+  switch (s) {
+    case HouseEqualMC: {
+      const double ramc2 = 15.0 * ModReal(24, sidereal + geoLongitude / 15.0 + h);
+      const double mc = Mod360(EclipticFromRA(ramc2, ce));
+      for (int k = 1; k <= 12; ++k) cusps[k - 1] = Mod360(mc + 30.0 * (k - 10));
+      break;
+    }
+    case HouseSolar: {
+      const double sun = chart.GeoLong[0];
+      if (sun == Undefined || !IsFinite(sun)) break;
+      for (int k = 1; k <= 12; ++k) cusps[k - 1] = sun + 30.0 * (k - 1);
+      break;
+    }
+    case HouseEqualEastPoint:
+    case HouseOneDayEastPoints: {
+      const double t0 = MomentToCenturies(chart.Moment);
+      const double lon = MomentLongitude(chart.Moment);
+      if (!IsFinite(t0) || !IsFinite(lon)) break;
+      if (s == HouseEqualEastPoint) {
+        const double r = 15.0 * LocalSiderealTime(t0, lon);
+        const double ep = Ang(-Sin(r) * ce, Cos(r));
+        for (int k = 1; k <= 12; ++k) cusps[k - 1] = Mod360(ep + 30.0 * (k - 1));
+        break;
+      }
+      for (int k = 1; k <= 12; ++k) {
+        const double tk = t0 + (1.0 - 1.0 / TropicalYear) * OneDay * (k - 1) / 12.0;
+        const double r = 15.0 * LocalSiderealTime(tk, lon);
+        cusps[k - 1] = Mod360(Ang(-Sin(r) * ce, Cos(r)));
+      }
+      break;
+    }
+    default:
+      CuspsFromRamc(s, ramc, eps, phi, cusps);
+      break;
+  }
+}
+
+void CalcHouseCuspsFromMC(HouseCusps& cusps, double mcLongitude, double sunLongitude, double T,
+                          double geoLongitude, double geoLatitude) {
+  CalcHouseCuspsFromMC(cusps, mcLongitude, sunLongitude, T, geoLongitude, geoLatitude,
+                       CurrentSettings()->HouseSystem);
+}
+
+void CalcHouseCuspsFromMC(HouseCusps& cusps, double mcLongitude, double sunLongitude, double T,
+                          double /*geoLongitude*/, double geoLatitude, int system) {
+  FillUndefined(cusps);
+  if (!IsFinite(T) || !IsFinite(mcLongitude) || !IsFinite(geoLatitude) ||
+      mcLongitude == Undefined)
+    return;
+  const double eps = TrueObliquity(T);
+  const double ce = Cos(eps);
+  const double ramc = EclipticPointRA(mcLongitude, eps);
+  const double phi = geoLatitude;
+  switch (system) {
+    case HouseEqualMC:
+      for (int k = 1; k <= 12; ++k) cusps[k - 1] = mcLongitude + 30.0 * (k - 10);
+      break;
+    case HouseSolar:
+      if (sunLongitude == Undefined || !IsFinite(sunLongitude)) break;
+      for (int k = 1; k <= 12; ++k) cusps[k - 1] = sunLongitude + 30.0 * (k - 1);
+      break;
+    case HouseEqualEastPoint: {
+      const double ep = Ang(-Sin(ramc) * ce, Cos(ramc));
+      for (int k = 1; k <= 12; ++k) cusps[k - 1] = ep + 30.0 * (k - 1);
+      break;
+    }
+    case HouseOneDayEastPoints: {
+      // The twelve East Points of one sidereal day, as the moment-based form
+      // steps them: the sidereal angle turns with the moment's rate.
+      const double rate = 2400.051262 + 2.0 * 2.581e-5 * T + 24.0 * 36525.0;  // hours per century
+      for (int k = 1; k <= 12; ++k) {
+        const double dt = (1.0 - 1.0 / TropicalYear) * OneDay * (k - 1) / 12.0;
+        const double r = ramc + 15.0 * rate * dt;
+        cusps[k - 1] = Ang(-Sin(r) * ce, Cos(r));
+      }
+      break;
+    }
+    default:
+      CuspsFromRamc(system, ramc, eps, phi, cusps);
+      break;
+  }
+  for (double& c : cusps) {
+    if (c != Undefined) c = Mod360(c);
+  }
+}
+
+bool CuspsDefined(const ChartRecord& chart) {
+  for (int k = 1; k <= 12; ++k) {
+    if (chart.GeoLong[CuspObject(k)] == Undefined) return false;
+  }
+  return true;
+}
+
+std::uint8_t HouseOfLongitudeInArray(const ObjectTable& positions, double lon, int houseMode) {
+  if (!IsFinite(lon) || lon == Undefined) return 0;
+  if (houseMode == 0) {
+    const double x = Mod360(lon);
+    for (int i = 1; i <= 12; ++i) {
+      const int next = CyclicStep(i, 12, 1);
+      const double a = positions[CuspObject(i)];
+      const double b = positions[CuspObject(next)];
+      if (a == Undefined || b == Undefined) continue;
+      if (IsBetweenAngles(a, x, b)) return static_cast<std::uint8_t>(i);
+    }
+    return 0;
+  }
+  if (houseMode == 1) {
+    const std::uint8_t sign = ZodiacSignOf(lon);
+    if (sign == 0) return 0;
+    for (int i = 1; i <= 12; ++i) {
+      const double c = positions[CuspObject(i)];
+      if (c != Undefined && ZodiacSignOf(c) == sign) return static_cast<std::uint8_t>(i);
+    }
+    return 0;
+  }
+  return 0;
+}
+
+std::uint8_t HouseOfLongitudeInArray(const ObjectTable& positions, double lon) {
+  return HouseOfLongitudeInArray(positions, lon, CurrentSettings()->HouseMode);
+}
+
+std::uint8_t HouseOfLongitude(const ChartRecord& chart, double lon) {
+  if (!CuspsDefined(chart)) return 0;
+  return HouseOfLongitudeInArray(chart.GeoLong, lon);
+}
+
+double HouseDegreeToLongitude(const ChartRecord& chart, double x) {
+  if (!IsFinite(x) || x == Undefined) return Undefined;
+  const double a = Mod360(x);
+  const int b = ZodiacSignOf(a);
+  if (b == 0 || chart.GeoLong[CuspObject(1)] == Undefined) return Undefined;
+  const int c = b == 12 ? 1 : b + 1;
+  const double cb = chart.GeoLong[CuspObject(b)];
+  const double cc = chart.GeoLong[CuspObject(c)];
+  if (cb == Undefined || cc == Undefined) return Undefined;
+  const double d = AngleDifference(cb, cc);
+  return Mod360(cb + (a - 30.0 * (b - 1)) * d / 30.0);
+}
+
+void SetHighLatitudeChooser(HighLatitudeChooser chooser) { TheChooser.store(chooser); }
+
+void ChooseHighLatitudeHouseSystem() {
+  const HighLatitudeChooser chooser = TheChooser.load();
+  if (chooser == nullptr) return;
+  const int choice = chooser(CurrentSettings()->HouseSystem);
+  if (choice >= 5 && choice <= 9) {
+    UpdateSettings([choice](Settings& g) { g.HouseSystem = static_cast<std::uint8_t>(choice); });
+  }
+}
+
+}  // namespace orva

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "core/conv.h"
+#include "core/houses.h"
+#include "core/settings.h"
+#include "core/spherical.h"
+#include "core/timescale.h"
+
+namespace orva {
+namespace {
+
+constexpr double Rad = 3.14159265358979323846 / 180.0;
+
+double Ang(double x, double y) {
+  double a = std::atan2(y, x) / Rad;
+  return a < 0 ? a + 360.0 : a;
+}
+double EclipticFromRA(double a, double eps) { return Ang(std::cos(eps * Rad) * std::cos(a * Rad), std::sin(a * Rad)); }
+double Ascendant(double ramc, double eps, double phi) {
+  const double a = (ramc + 90.0) * Rad;
+  return Ang(std::cos(eps * Rad) * std::cos(a) - std::tan(phi * Rad) * std::sin(eps * Rad), std::sin(a));
+}
+double Dist(double a, double b) { return std::abs(AngleDifference(a, b)); }
+
+class HousesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override {
+    ResetSettings();
+    SetHighLatitudeChooser(nullptr);
+  }
+};
+
+ChartRecord ChartAt(int y, int m, int d, double time, double zone, double lat, double lon) {
+  ChartRecord c;
+  c.Moment.IYear = y;
+  c.Moment.IMonth = m;
+  c.Moment.IDay = d;
+  c.Moment.DHNatal = time;
+  c.Moment.DGreen = zone;
+  c.Moment.DLatitude = lat;
+  c.Moment.DLongitude = lon;
+  c.T = MomentToCenturies(c.Moment);
+  return c;
+}
+
+TEST_F(HousesTest, QuadrantSystemsAgreeOnTheEquatorAndShareMcAndAscendant) {
+  const double eps = 23.44;
+  for (double ramc : {0.0, 17.5, 95.0, 181.0, 270.0, 333.3}) {
+    HouseCusps equator[5];
+    for (int s = 0; s <= 4; ++s) CuspsFromRamc(s, ramc, eps, 0.0, equator[s]);
+    for (int k = 1; k <= 12; ++k) {
+      const double expected = EclipticFromRA(ramc + CuspEquatorOffset(k), eps);
+      for (int s = 0; s <= 4; ++s) {
+        // Placidus: the semi-arc comes out up to 0.0005 degree short of 90.
+        EXPECT_LT(Dist(equator[s][k - 1], expected), s == 1 ? 0.001 : 1e-9)
+            << "system " << s << " cusp " << k << " ramc " << ramc;
+      }
+    }
+    for (double phi : {-50.0, -20.0, 12.0, 40.0, 60.0}) {
+      for (int s = 0; s <= 5; ++s) {
+        HouseCusps c;
+        CuspsFromRamc(s, ramc, eps, phi, c);
+        EXPECT_LT(Dist(c[0], Ascendant(ramc, eps, phi)), s == 1 ? 0.001 : 1e-9) << s << " " << phi;
+        if (s <= 4) {
+          EXPECT_LT(Dist(c[9], EclipticFromRA(ramc, eps)), 1e-9) << s << " " << phi;
+        }
+      }
+      HouseCusps m;
+      CuspsFromRamc(HouseMorinus, ramc, eps, phi, m);
+      EXPECT_LT(Dist(m[9], Ang(std::cos(ramc * Rad), std::cos(eps * Rad) * std::sin(ramc * Rad))), 1e-9);
+    }
+  }
+}
+
+TEST_F(HousesTest, PlacidusAndKochStopWithUndefinedCuspsNearThePoles) {
+  // Far beyond the polar circle the semi-arcs and the MC's ascensional
+  // difference do not exist for most sidereal angles: the computation must
+  // end and mark those cusps, never loop.
+  const auto start = std::chrono::steady_clock::now();
+  int undefinedPlacidus = 0, undefinedKoch = 0;
+  for (double phi : {67.0, 75.0, 85.0, 89.9, -80.0, 90.0}) {
+    for (double ramc = 0.0; ramc < 360.0; ramc += 7.5) {
+      HouseCusps p, k;
+      CuspsFromRamc(HousePlacidus, ramc, 23.44, phi, p);
+      CuspsFromRamc(HouseKoch, ramc, 23.44, phi, k);
+      for (int i = 0; i < 12; ++i) {
+        if (p[i] == Undefined) {
+          ++undefinedPlacidus;
+        } else {
+          EXPECT_TRUE(p[i] >= 0.0 && p[i] < 720.0);
+        }
+        if (k[i] == Undefined) {
+          ++undefinedKoch;
+        } else {
+          EXPECT_TRUE(k[i] >= 0.0 && k[i] < 360.0);
+        }
+      }
+      // The MC needs no semi-arc, the Ascendant no ascensional difference.
+      EXPECT_NE(p[9], Undefined);
+      EXPECT_NE(p[3], Undefined);
+      EXPECT_NE(k[0], Undefined);
+      EXPECT_NE(k[6], Undefined);
+    }
+  }
+  EXPECT_GT(undefinedPlacidus, 0);
+  EXPECT_GT(undefinedKoch, 0);
+  EXPECT_EQ(PlacidusSemiArcSolve(0.0, 10.0, 1.0 / 3.0, std::nan("")), Undefined);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  // Below the limit every cusp exists.
+  for (double ramc = 0.0; ramc < 360.0; ramc += 5.0) {
+    HouseCusps p;
+    CuspsFromRamc(HousePlacidus, ramc, 23.44, 66.0, p);
+    for (double c : p) EXPECT_NE(c, Undefined);
+  }
+}
+
+TEST_F(HousesTest, HighLatitudeRuleReplacesQuadrantSystemsOnlyAboveTheLimit) {
+  HouseSettings hs;
+  hs.System = HousePlacidus;
+  hs.PolarMode = 1;
+  EXPECT_EQ(EffectiveHouseSystem(hs, 66.0), HousePlacidus);
+  EXPECT_EQ(EffectiveHouseSystem(hs, 66.0001), HouseOneDayEastPoints);
+  EXPECT_EQ(EffectiveHouseSystem(hs, -66.0001), HouseOneDayEastPoints);
+  hs.System = HouseEqualMC;
+  EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseEqualMC);
+  hs.System = HouseMorinus;
+  EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseOneDayEastPoints);
+  hs.PolarMode = 2;
+  EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseMorinus);
+
+  // The chart computation uses system 9 for that chart; the setting stays.
+  UpdateSettings([](Settings& s) {
+    s.HouseSystem = HousePlacidus;
+    s.PolarHouseMode = 1;
+  });
+  const ChartRecord north = ChartAt(1990, 6, 1, 12.0, 0.0, 66.0001, 18.0);
+  HouseCusps got, expected;
+  CalcHouseCusps(north, got, north.T, 18.0, SexagesimalToDecimal(66.0001));
+  HouseSettings nine;
+  nine.System = HouseOneDayEastPoints;
+  CalcHouseCusps(north, expected, north.T, 18.0, SexagesimalToDecimal(66.0001), nine);
+  for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(got[i], expected[i]);
+  EXPECT_EQ(CurrentSettings()->HouseSystem, HousePlacidus);
+}
+
+int ChooseSolar(int) { return HouseSolar; }
+int Cancel(int) { return -1; }
+
+TEST_F(HousesTest, AskingModeTakesTheChoiceOrKeepsTheSystemOnCancel) {
+  UpdateSettings([](Settings& s) { s.HouseSystem = HouseKoch; });
+  HouseSettings hs;
+  hs.System = HouseKoch;
+  hs.PolarMode = 0;
+  // No question installed: nothing changes.
+  EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseKoch);
+  SetHighLatitudeChooser(&Cancel);
+  EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseKoch);
+  SetHighLatitudeChooser(&ChooseSolar);
+  EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseSolar);
+  EXPECT_EQ(CurrentSettings()->HouseSystem, HouseSolar);
+}
+
+TEST_F(HousesTest, MomentSystemsAndTheirFromMcForms) {
+  const ChartRecord c = ChartAt(2001, 3, 21, 5.3, 3.0, 55.45, 37.35);
+  const double lat = SexagesimalToDecimal(55.45), lon = SexagesimalToDecimal(37.35);
+  const double eps = TrueObliquity(c.T);
+  const double ramc = 15.0 * LocalSiderealTime(c.T, lon);
+  const double mc = EclipticFromRA(ramc, eps);
+
+  HouseSettings hs;
+  HouseCusps nine, fromMc, eq;
+  hs.System = HouseOneDayEastPoints;
+  CalcHouseCusps(c, nine, c.T, lon, lat, hs);
+  CalcHouseCuspsFromMC(fromMc, mc, 0.0, c.T, lon, lat, HouseOneDayEastPoints);
+  for (int k = 1; k <= 12; ++k) {
+    // Twelve East Points one twelfth of a sidereal day apart, in both forms.
+    EXPECT_LT(Dist(nine[k - 1], fromMc[k - 1]), 1e-4) << k;
+    if (k > 1) {
+      EXPECT_GT(Dist(fromMc[k - 1], fromMc[k - 2]), 20.0) << k;
+    }
+  }
+  hs.System = HouseEqualEastPoint;
+  CalcHouseCusps(c, eq, c.T, lon, lat, hs);
+  EXPECT_LT(Dist(eq[0], nine[0]), 1e-9);
+  EXPECT_LT(Dist(eq[3], eq[0] + 90.0), 1e-9);
+
+  // Unreduced cusps from the moment, reduced ones from the MC.
+  ChartRecord sunny = c;
+  sunny.GeoLong[0] = 350.0;
+  hs.System = HouseSolar;
+  HouseCusps solar;
+  CalcHouseCusps(sunny, solar, c.T, lon, lat, hs);
+  EXPECT_DOUBLE_EQ(solar[1], 380.0);
+  for (int s = 0; s <= 10; ++s) {
+    HouseCusps r;
+    CalcHouseCuspsFromMC(r, 355.0, 350.0, c.T, lon, lat, s);
+    for (double x : r) EXPECT_TRUE(x >= 0.0 && x < 360.0) << s;
+  }
+  HouseCusps six;
+  CalcHouseCuspsFromMC(six, 100.0, 0.0, c.T, lon, lat, HouseEqualMC);
+  EXPECT_DOUBLE_EQ(six[9], 100.0);
+  EXPECT_DOUBLE_EQ(six[0], 190.0);
+  // Solar houses without a Sun have no cusps.
+  HouseCusps none;
+  CalcHouseCusps(c, none, c.T, lon, lat, hs);
+  EXPECT_EQ(none[0], Undefined);
+}
+
+ChartRecord WithCusps(std::initializer_list<double> cusps) {
+  ChartRecord c;
+  int k = 1;
+  for (double x : cusps) c.GeoLong[CuspObject(k++)] = x;
+  return c;
+}
+
+TEST_F(HousesTest, HouseOfLongitude) {
+  const ChartRecord c = WithCusps({10, 40, 70, 100, 130, 160, 190, 220, 250, 280, 310, 340});
+  EXPECT_TRUE(CuspsDefined(c));
+  EXPECT_EQ(HouseOfLongitude(c, 10.0), 1);
+  EXPECT_EQ(HouseOfLongitude(c, 40.0), 1);  // on cusp 2: house 1
+  EXPECT_EQ(HouseOfLongitude(c, 41.0), 2);
+  EXPECT_EQ(HouseOfLongitude(c, 355.0), 12);
+  EXPECT_EQ(HouseOfLongitude(c, 365.0), 12);
+  EXPECT_EQ(HouseOfLongitude(ChartRecord{}, 10.0), 0);
+
+  // By signs: the first house whose cusp lies in the sign; none for an
+  // intercepted sign.
+  const ChartRecord wide = WithCusps({5, 20, 70, 100, 130, 160, 185, 200, 250, 280, 310, 340});
+  EXPECT_EQ(HouseOfLongitudeInArray(wide.GeoLong, 25.0, 1), 1);
+  EXPECT_EQ(HouseOfLongitudeInArray(wide.GeoLong, 45.0, 1), 0);
+  EXPECT_EQ(HouseOfLongitudeInArray(wide.GeoLong, 45.0, 0), 2);
+  EXPECT_EQ(HouseOfLongitudeInArray(wide.GeoLong, 45.0, 7), 0);
+}
+
+TEST_F(HousesTest, HouseDegreeToLongitude) {
+  const ChartRecord c = WithCusps({350, 20, 40, 100, 130, 160, 170, 200, 220, 280, 310, 340});
+  EXPECT_DOUBLE_EQ(HouseDegreeToLongitude(c, 0.0), 350.0);
+  EXPECT_DOUBLE_EQ(HouseDegreeToLongitude(c, 45.0), 30.0);
+  EXPECT_DOUBLE_EQ(HouseDegreeToLongitude(c, 15.0), 5.0);  // across 0 Aries
+  EXPECT_EQ(HouseDegreeToLongitude(ChartRecord{}, 45.0), Undefined);
+  ChartRecord gap = c;
+  gap.GeoLong[CuspObject(3)] = Undefined;
+  EXPECT_EQ(HouseDegreeToLongitude(gap, 45.0), Undefined);
+}
+
+TEST_F(HousesTest, TopocentricCuspOfTheFirstHouseIsTheAscendant) {
+  for (double phi : {-60.0, -10.0, 0.0, 33.0, 64.0}) {
+    for (double ramc : {0.0, 45.0, 200.0}) {
+      double c = 0.0;
+      TopocentricCusp(1, c, phi * Rad, 23.44 * Rad, ramc * Rad);
+      EXPECT_LT(Dist(c / Rad, Ascendant(ramc, 23.44, phi)), 1e-9);
+      TopocentricCusp(4, c, phi * Rad, 23.44 * Rad, ramc * Rad);
+      EXPECT_LT(Dist(c / Rad, EclipticFromRA(ramc, 23.44) + 180.0), 1e-9);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orva

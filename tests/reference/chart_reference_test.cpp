@@ -1,0 +1,153 @@
+// House cusps, East Point, Vertex, the mean node and the prenatal new moon
+// against Debian's Swiss Ephemeris.
+
+#include <gtest/gtest.h>
+#include <swephexp.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/chart.h"
+#include "core/conv.h"
+#include "core/houses.h"
+#include "core/lunations.h"
+#include "core/settings.h"
+#include "core/spherical.h"
+#include "core/timescale.h"
+
+namespace orva {
+namespace {
+
+double Dist(double a, double b) { return std::abs(AngleDifference(a, b)); }
+
+class ChartReference : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static char path[] = ORVA_SWE_EPHE_DIR;
+    swe_set_ephe_path(path);
+  }
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override { ResetSettings(); }
+};
+
+struct SystemCase {
+  int system;
+  char letter;
+  double maxLatitude;
+  double tolerance;  // degrees
+};
+
+TEST_F(ChartReference, HouseCuspsFromTheProgramsOwnRamcAndObliquity) {
+  const SystemCase systems[] = {
+      {HouseTopocentric, 'T', 64.0, 1.0 / 3600.0},
+      {HousePlacidus, 'P', 64.0, 0.001},  // the semi-arc search stops at 0.0005 degree
+      {HouseRegiomontanus, 'R', 64.0, 1.0 / 3600.0},
+      {HouseCampanus, 'C', 64.0, 1.0 / 3600.0},
+      {HouseKoch, 'K', 64.0, 1.0 / 3600.0},
+      {HouseEqualAscendant, 'E', 64.0, 1.0 / 3600.0},
+      {HouseMorinus, 'M', 64.0, 1.0 / 3600.0},
+  };
+  int compared = 0;
+  for (double T : {-1.3, 0.0, 0.87, 1.2}) {
+    for (double lon : {-122.4, 0.0, 37.6, 151.2}) {
+      for (int hour = 0; hour < 24; hour += 5) {
+        const double t = T + hour * OneDay / 24.0 + 0.123 * OneDay;
+        const double eps = TrueObliquity(t);
+        const double ramc = 15.0 * LocalSiderealTime(t, lon);
+        for (const SystemCase& s : systems) {
+          for (double lat : {-64.0, -45.0, -23.5, -5.0, 0.0, 12.0, 33.3, 51.5, 60.0, 64.0}) {
+            if (std::abs(lat) > s.maxLatitude) continue;
+            HouseCusps mine;
+            CuspsFromRamc(s.system, ramc, eps, lat, mine);
+            double cusps[13], ascmc[10];
+            swe_houses_armc(ramc, lat, eps, s.letter, cusps, ascmc);
+            for (int k = 1; k <= 12; ++k) {
+              ASSERT_NE(mine[k - 1], Undefined);
+              EXPECT_LT(Dist(mine[k - 1], cusps[k]), s.tolerance)
+                  << "system " << s.letter << " cusp " << k << " lat " << lat << " ramc " << ramc;
+            }
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000);
+}
+
+TEST_F(ChartReference, EqualHousesFromTheMcOfAChart) {
+  UpdateSettings([](Settings& s) { s.HouseSystem = HouseEqualMC; });
+  ChartRecord c;
+  c.Moment = {1987, 7, 14, 15.2730, 3.0, "", 55.45, 37.35, 0.0};
+  c.Mask.fill(0);
+  for (int i = 18; i <= 29; ++i) c.Mask[i] = 1;
+  ASSERT_TRUE(CalcChart(c, 0, Undefined));
+  const double lon = SexagesimalToDecimal(37.35);
+  double cusps[13], ascmc[10];
+  swe_houses_armc(15.0 * LocalSiderealTime(c.T, lon), SexagesimalToDecimal(55.45), TrueObliquity(c.T), 'D',
+                  cusps, ascmc);
+  for (int k = 1; k <= 12; ++k) EXPECT_LT(Dist(c.GeoLong[17 + k], cusps[k]), 1.0 / 3600.0) << k;
+}
+
+TEST_F(ChartReference, EastPointAndVertex) {
+  for (double T : {0.3, 0.95, 1.1}) {
+    for (double lon : {-70.0, 10.0, 139.7}) {
+      for (int hour = 0; hour < 24; hour += 2) {
+        const double t = T + hour * OneDay / 24.0;
+        const double eps = TrueObliquity(t);
+        const double ramc = 15.0 * LocalSiderealTime(t, lon);
+        for (double lat : {-66.0, -40.0, -23.0, -12.0, -0.3, 0.05, 3.0, 15.0, 23.0, 24.0, 45.0, 66.0}) {
+          double cusps[13], ascmc[10];
+          swe_houses_armc(ramc, lat, eps, 'P', cusps, ascmc);
+          EXPECT_LT(Dist(EastPointLongitude(ramc, eps), ascmc[4]), 1.0 / 3600.0) << ramc << " " << lat;
+          EXPECT_LT(Dist(VertexLongitude(ramc, eps, lat), ascmc[3]), 1.0 / 3600.0) << ramc << " " << lat;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ChartReference, MeanNode) {
+  UpdateSettings([](Settings& s) { s.MeanNodeFlag = 1; });
+  for (double T = -0.8; T < 1.5; T += 0.0731) {
+    ChartRecord c;
+    c.T = T;
+    ASSERT_TRUE(CalcChart(c, 1, Undefined));
+    double xx[6];
+    char err[256];
+    ASSERT_GE(swe_calc_ut(T * 36525.0 + 2415020.0, SE_MEAN_NODE, SEFLG_SWIEPH, xx, err), 0) << err;
+    EXPECT_LT(Dist(c.GeoLong[30], xx[0]), 0.01) << T;
+    EXPECT_NEAR(Dist(c.GeoLong[31], xx[0] + 180.0), 0.0, 0.01);
+  }
+}
+
+// Moon minus Sun by the reference, apparent geocentric longitudes.
+double Elongation(double jdUt) {
+  double sun[6], moon[6];
+  char err[256];
+  swe_calc_ut(jdUt, SE_SUN, SEFLG_SWIEPH, sun, err);
+  swe_calc_ut(jdUt, SE_MOON, SEFLG_SWIEPH, moon, err);
+  return AngleDifference(sun[0], moon[0]);
+}
+
+TEST_F(ChartReference, PrenatalNewMoonWithinThreeMinutes) {
+  for (double T = -0.3; T < 1.4; T += 0.0537) {
+    double moment = 0.0;
+    PrenatalNewMoon(T, moment);
+    ASSERT_LE(moment, T + 2.0 * OneDay / 24.0);
+    ASSERT_GT(moment, T - 31.0 * OneDay);
+    // The reference's conjunction, bisected within a day around ours.
+    double a = moment * 36525.0 + 2415020.0 - 0.5, b = a + 1.0;
+    ASSERT_LT(Elongation(a), 0.0);
+    ASSERT_GT(Elongation(b), 0.0);
+    for (int i = 0; i < 50; ++i) {
+      const double m = 0.5 * (a + b);
+      (Elongation(m) < 0.0 ? a : b) = m;
+    }
+    const double reference = (0.5 * (a + b) - 2415020.0) / 36525.0;
+    EXPECT_LT(std::abs(moment - reference), 3.0 * OneDay / 1440.0) << T;
+  }
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,192 @@
+// orva-chart: computes one chart from the command line and prints it, so that
+// its figures can be compared with another program.
+//
+//   orva-chart --date YYYY-MM-DD --time H.MMSS --zone H.MMSS --lat D.MMSS
+//              --lon D.MMSS [--house N] [--topo 0|1] [--light-time 0|1]
+//              [--mean-node 0|1] [--speeds]
+//
+// Packed values as the chart records hold them; east and north positive.
+// Output: "T <centuries>", one line per object 0..39 with GeoLong, GeoLat,
+// RA, Decl, Helio, Sidereal and Draconic, then "cusp <k> <longitude>" for
+// k = 1..12 (and "speed <i> <degrees per day>" for objects 0..9 with
+// --speeds). Undefined values print as 10000000000.
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/chart.h"
+#include "core/chartrecord.h"
+#include "core/conv.h"
+#include "core/settings.h"
+#include "core/timescale.h"
+
+namespace {
+
+using namespace orva;
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "orva-chart: %s\n", message.c_str());
+  std::exit(2);
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+  double v = 0.0;
+  const char* end = text.data() + text.size();
+  const char* begin = text.data();
+  if (begin != end && *begin == '+') ++begin;
+  const auto r = std::from_chars(begin, end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<int> ParseInt(std::string_view text) {
+  int v = 0;
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, v);
+  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return v;
+}
+
+// A packed D.MMSS value whose minutes and seconds stay below 60.
+bool ValidPacked(double packed) {
+  const double a = std::abs(packed);
+  const double whole = std::floor(a + 1e-9);
+  const double rest = std::round((a - whole) * 10000.0);
+  return rest / 100.0 < 60.0 && std::fmod(rest, 100.0) < 60.0;
+}
+
+double ParsePacked(const std::string& name, std::string_view text, double limit) {
+  const auto v = ParseReal(text);
+  if (!v || std::abs(*v) > limit || !ValidPacked(*v)) {
+    Fail("bad value for " + name + ": '" + std::string(text) + "'");
+  }
+  return *v;
+}
+
+bool ParseDate(std::string_view text, int& y, int& m, int& d) {
+  // YYYY-MM-DD, the year may carry a minus sign (before AD 1, no year 0).
+  std::size_t start = text.starts_with('-') ? 1 : 0;
+  const std::size_t p1 = text.find('-', start);
+  if (p1 == std::string_view::npos) return false;
+  const std::size_t p2 = text.find('-', p1 + 1);
+  if (p2 == std::string_view::npos) return false;
+  const auto yy = ParseInt(text.substr(0, p1));
+  const auto mm = ParseInt(text.substr(p1 + 1, p2 - p1 - 1));
+  const auto dd = ParseInt(text.substr(p2 + 1));
+  if (!yy || !mm || !dd || *yy == 0 || *yy < -4000 || *yy > 9999) return false;
+  if (*mm < 1 || *mm > 12 || *dd < 1) return false;
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (*dd > days[*mm - 1]) return false;
+  y = *yy;
+  m = *mm;
+  d = *dd;
+  return true;
+}
+
+int ParseFlag(const std::string& name, std::string_view text) {
+  if (text == "0") return 0;
+  if (text == "1") return 1;
+  Fail("bad value for " + name + ": '" + std::string(text) + "' (0 or 1)");
+}
+
+std::string Number(double v) {
+  if (v == Undefined) return "10000000000";
+  if (!std::isfinite(v)) return "nan";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 7);
+  return std::string(buf, r.ptr);
+}
+
+std::string Fixed10(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 10);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> date, time, zone, lat, lon;
+  std::optional<int> house, topo, lightTime, meanNode;
+  bool speeds = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--speeds") {
+      speeds = true;
+      continue;
+    }
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Fail("missing value after " + arg);
+      return argv[++i];
+    };
+    if (arg == "--date") date = value();
+    else if (arg == "--time") time = value();
+    else if (arg == "--zone") zone = value();
+    else if (arg == "--lat") lat = value();
+    else if (arg == "--lon") lon = value();
+    else if (arg == "--house") {
+      const std::string v = value();
+      const auto n = ParseInt(v);
+      if (!n || *n < 0 || *n > 10) Fail("bad value for --house: '" + v + "' (0..10)");
+      house = *n;
+    } else if (arg == "--topo") topo = ParseFlag(arg, value());
+    else if (arg == "--light-time") lightTime = ParseFlag(arg, value());
+    else if (arg == "--mean-node") meanNode = ParseFlag(arg, value());
+    else Fail("unknown argument '" + arg + "'");
+  }
+  if (!date || !time || !zone || !lat || !lon) {
+    Fail("usage: orva-chart --date YYYY-MM-DD --time H.MMSS --zone H.MMSS --lat D.MMSS --lon D.MMSS "
+         "[--house N] [--topo 0|1] [--light-time 0|1] [--mean-node 0|1] [--speeds]");
+  }
+
+  ChartRecord chart;
+  if (!ParseDate(*date, chart.Moment.IYear, chart.Moment.IMonth, chart.Moment.IDay)) {
+    Fail("bad value for --date: '" + *date + "' (YYYY-MM-DD)");
+  }
+  chart.Moment.DHNatal = ParsePacked("--time", *time, 24.0);
+  chart.Moment.DGreen = ParsePacked("--zone", *zone, 24.0);
+  chart.Moment.DLatitude = ParsePacked("--lat", *lat, 90.0);
+  chart.Moment.DLongitude = ParsePacked("--lon", *lon, 180.0);
+  chart.Mask.fill(1);
+
+  UpdateSettings([&](Settings& s) {
+    if (house) s.HouseSystem = static_cast<std::uint8_t>(*house);
+    if (topo) s.TopocentricFlag = static_cast<std::uint8_t>(*topo);
+    if (lightTime) s.LightTimeFlag = static_cast<std::uint8_t>(*lightTime);
+    if (meanNode) s.MeanNodeFlag = static_cast<std::uint8_t>(*meanNode);
+  });
+
+  // The sidereal table with the ayanamsa of the current sidereal mode.
+  chart.T = MomentToCenturies(chart.Moment);
+  const bool done = speeds ? CalcChartEx(chart, 0, 1, chart.T) : CalcChart(chart, 0, chart.T);
+  if (!done) Fail("the chart could not be computed");
+
+  std::string out = "T " + Fixed10(chart.T) + "\n";
+  for (int i = 0; i < ObjectCount; ++i) {
+    const bool planet = i < PlanetCount;
+    out += std::to_string(i);
+    for (double v : {chart.GeoLong[i], planet ? chart.GeoLat[i] : Undefined,
+                     planet ? chart.RVur[i] : Undefined, planet ? chart.Decl[i] : Undefined,
+                     chart.Helio[i], chart.Sidereal[i], chart.Draconic[i]}) {
+      out += ' ';
+      out += Number(v);
+    }
+    out += '\n';
+  }
+  for (int k = 1; k <= 12; ++k) {
+    out += "cusp " + std::to_string(k) + " " + Number(chart.GeoLong[17 + k]) + "\n";
+  }
+  if (speeds) {
+    for (int i = 0; i < PlanetCount; ++i) {
+      out += "speed " + std::to_string(i) + " " + Number(chart.DailyMotion[i]) + "\n";
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
