@@ -99,6 +99,9 @@ double PartLongitude(const ChartRecord& c, int flag, double a, double x, double 
   return Undefined;
 }
 
+// The formula is read only for charts that want the formula point.
+std::string FormulaFor(const ChartRecord& c) { return c.Mask[34] != 0 ? CurrentFormulaString() : std::string(); }
+
 }  // namespace
 
 bool ChartBusy() { return ComputationsRunning.load() > 0; }
@@ -127,7 +130,7 @@ double VertexLongitude(double ramc, double obliquity, double latitude) {
 
 bool ComputeChartObjects(ChartRecord& chart, double siderealSwitch) {
   const SettingsPtr s = CurrentSettings();
-  return ComputeChartObjects(chart, siderealSwitch, *s, CurrentFormulaString());
+  return ComputeChartObjects(chart, siderealSwitch, *s, FormulaFor(chart));
 }
 
 bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& set,
@@ -340,8 +343,7 @@ bool CalcChart(ChartRecord& chart, int mode, double siderealSwitch) {
 bool CalcChartEx(ChartRecord& chart, int mode, int withSpeeds, double siderealSwitch) {
   if (withSpeeds != 1) return CalcChart(chart, mode, siderealSwitch);
   if (ComputingOnThisThread || (mode != 0 && mode != 1)) return false;
-  const SettingsPtr settings = CurrentSettings();
-  const std::string formula = CurrentFormulaString();
+  const std::string formula = FormulaFor(chart);
   const double t0 = chart.T;
   auto setMoment = [&](double offset) {
     if (mode == 0) {
@@ -351,14 +353,16 @@ bool CalcChartEx(ChartRecord& chart, int mode, int withSpeeds, double siderealSw
       if (std::isfinite(chart.T)) CenturiesToMoment(chart.Moment, chart.T);
     }
   };
+  // Each computation takes the settings as they are then: a high-latitude
+  // question answered in the first one is not asked again.
   setMoment(SpeedStep);
-  if (!ComputeChartObjects(chart, siderealSwitch, *settings, formula)) return false;
+  if (!ComputeChartObjects(chart, siderealSwitch, *CurrentSettings(), formula)) return false;
   const ObjectTable geoLater = chart.GeoLong;
   const PlanetTable declLater = chart.Decl;
   const ObjectTable siderealLater = chart.Sidereal;
   const ObjectTable draconicLater = chart.Draconic;
   setMoment(0.0);
-  if (!ComputeChartObjects(chart, siderealSwitch, *settings, formula)) return false;
+  if (!ComputeChartObjects(chart, siderealSwitch, *CurrentSettings(), formula)) return false;
   for (int k = 0; k <= 9; ++k) {
     if (chart.Mask[k] == 0) continue;
     const double now = chart.GeoLong[k];

@@ -311,6 +311,23 @@ TEST_F(ChartTest, BusyFlagRefusesReentryAndIsClearedAfterwards) {
   EXPECT_FALSE(CalcChart(d, 2, Undefined));
 }
 
+int Questions = 0;
+int CountingChooser(int) {
+  ++Questions;
+  return HouseEqualMC;
+}
+
+TEST_F(ChartTest, HighLatitudeQuestionIsAskedOncePerChartWithSpeeds) {
+  UpdateSettings([](Settings& s) { s.PolarHouseMode = 0; });
+  SetHighLatitudeChooser(&CountingChooser);
+  Questions = 0;
+  ChartRecord c = Moment(2000, 1, 1, 12.0, 0.0, 69.3, 18.57);
+  c.Mask[27] = 1;
+  ASSERT_TRUE(CalcChartEx(c, 0, 1, Undefined));
+  EXPECT_EQ(Questions, 1);
+  EXPECT_EQ(CurrentSettings()->HouseSystem, HouseEqualMC);
+}
+
 TEST_F(ChartTest, TwoThreadsComputeTwoChartsAtOnce) {
   ChartRecord a = Moscow();
   ChartRecord b = Moment(1955, 2, 24, 19.15, -8.0, 37.46, -122.25);
