@@ -112,6 +112,18 @@ FileResult ReadVurLinkFile(const std::filesystem::path& path, VurLinkRecord& rec
   return DecodeVurLinkRecord(bytes, record);
 }
 
+VurAnswerFields VurAnswerToFields(const VurLinkRecord& r) {
+  VurAnswerFields f;
+  f.Place = r.Place;
+  f.Latitude = std::fabs(r.Latitude);
+  f.North = r.Latitude >= 0;
+  f.Longitude = std::fabs(r.Longitude);
+  f.East = r.Longitude >= 0;
+  f.Zone = std::fabs(r.Zone);
+  f.ZoneEast = r.Zone >= 0;
+  return f;
+}
+
 std::vector<std::string> VurArguments(const std::filesystem::path& programFolder, std::int32_t day,
                                       std::int32_t month, std::int32_t year, std::string_view caption,
                                       double latitude, double longitude) {

@@ -44,6 +44,19 @@ struct VurLinkRecord {
 FileResult ReadVurLinkFile(const std::filesystem::path& path, VurLinkRecord& record);
 FileResult DecodeVurLinkRecord(const std::vector<std::uint8_t>& bytes, VurLinkRecord& record);
 
+// What the chart data dialog shows of an answer: magnitudes with their hemisphere flags, set for
+// values of 0 and above (so 0, 0 shows "N" and "E").
+struct VurAnswerFields {
+  std::string Place;
+  double Latitude = 0.0;
+  bool North = true;
+  double Longitude = 0.0;
+  bool East = true;
+  double Zone = 0.0;
+  bool ZoneEast = true;
+};
+VurAnswerFields VurAnswerToFields(const VurLinkRecord& record);
+
 // The program and its arguments: day, month, year, the caption (blanks as "_") and the decimal
 // latitude and longitude with 4 decimals (south and west negative). Latitude and longitude are
 // signed packed values.

@@ -139,6 +139,26 @@ TEST(VurLinkTest, DamagedAnswersAreRefused) {
   EXPECT_FALSE(ReadVurLinkFile("/nonexistent/VUR_Link.$$$", r));
 }
 
+TEST(VurLinkTest, AnswerFieldsTakeHemispheresFromTheSigns) {
+  VurLinkRecord r;
+  r.Place = "P";
+  VurAnswerFields f = VurAnswerToFields(r);  // 0, 0 shows N and E
+  EXPECT_TRUE(f.North);
+  EXPECT_TRUE(f.East);
+  EXPECT_TRUE(f.ZoneEast);
+  r.Latitude = -33.55;
+  r.Longitude = -70.4;
+  r.Zone = -4.0;
+  f = VurAnswerToFields(r);
+  EXPECT_FALSE(f.North);
+  EXPECT_FALSE(f.East);
+  EXPECT_FALSE(f.ZoneEast);
+  EXPECT_DOUBLE_EQ(f.Latitude, 33.55);
+  EXPECT_DOUBLE_EQ(f.Longitude, 70.4);
+  EXPECT_DOUBLE_EQ(f.Zone, 4.0);
+  EXPECT_EQ(f.Place, "P");
+}
+
 TEST(VurLinkTest, ArgumentsAreDateCaptionAndDecimalDegrees) {
   std::vector<std::string> args = VurArguments("/opt/orva", 5, 3, 1990, "TMin", 55.45, -37.30);
   EXPECT_EQ(args, (std::vector<std::string>{"/opt/orva/Vur.exe", "5", "3", "1990", "TMin", "55.7500", "-37.5000"}));
