@@ -1,4 +1,5 @@
 #include "chartdata/chartdb.h"
+#include "core/chart.h"
 
 namespace orva {
 
@@ -9,10 +10,10 @@ bool DbRecordToTsjRecord(const ChartDbRecord& record, TsjRecord& tsj) {
   chart.AstName = record.AstName;
   DbRecordToMoment(record, chart.Moment);
   for (int i = 0; i < ObjectCount; ++i) chart.Mask[static_cast<std::size_t>(i)] = (i <= 9 || i >= 15) ? 1 : 0;
-  // The chart computation is not in the build yet.
-  (void)chart;
-  (void)tsj;
-  return false;
+  if (!CalcChartEx(chart, 0, 1, Undefined)) return false;
+  TsjRecordHeader(record, tsj);
+  FillTsjPositions(chart, tsj);
+  return true;
 }
 
 }  // namespace orva

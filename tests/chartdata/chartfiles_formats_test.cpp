@@ -366,7 +366,7 @@ TEST(ChartDbWriteTest, QvmAndWddRoundTripAndDropDeletedRecords) {
 
 TEST(ChartDbWriteTest, AppendingKeepsEveryChart) {
   TempDir dir;
-  for (const char* name : {"a.qvm", "a.wdd", "a.ddd"}) {
+  for (const char* name : {"a.qvm", "a.wdd", "a.ddd", "a.tsj"}) {
     ASSERT_TRUE(WriteChartDbFile({SampleRecord()}, dir / name));
     ReadResult first = ReadAll(dir / name);
     std::vector<ChartDbRecord> list = first.records;
@@ -515,7 +515,8 @@ TEST(ChartDbWriteTest, ConvertsBetweenKinds) {
   ASSERT_TRUE(WriteChartDbFile({r}, dir / "a.qvm"));
   ASSERT_TRUE(WriteChartDbFile(ReadAll(dir / "a.qvm").records, dir / "b.wdd"));
   ASSERT_TRUE(WriteChartDbFile(ReadAll(dir / "b.wdd").records, dir / "c.ddd"));
-  ASSERT_TRUE(WriteChartDbFile(ReadAll(dir / "c.ddd").records, dir / "d.qvm"));
+  ASSERT_TRUE(WriteChartDbFile(ReadAll(dir / "c.ddd").records, dir / "e.tsj"));
+  ASSERT_TRUE(WriteChartDbFile(ReadAll(dir / "e.tsj").records, dir / "d.qvm"));
   ReadResult got = ReadAll(dir / "d.qvm");
   ASSERT_EQ(got.records.size(), 1u);
   const ChartDbRecord& d = got.records[0];
@@ -547,7 +548,7 @@ TEST(ChartDbDeleteTest, PositionsCountInFileOrder) {
     r.AstName = "N" + std::to_string(i);
     list.push_back(r);
   }
-  for (const char* name : {"d.qvm", "d.wdd", "d.ddd"}) {
+  for (const char* name : {"d.qvm", "d.wdd", "d.ddd", "d.tsj"}) {
     ASSERT_TRUE(WriteChartDbFile(list, dir / name));
     ASSERT_TRUE(DeleteChartDbRecords(dir / name, {3, 1, 99, -1}));
     ReadResult got = ReadAll(dir / name);

@@ -1,0 +1,141 @@
+// ".TSJ" files: every record carries the positions of its computed chart.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "chartdata/chartdb.h"
+#include "core/chart.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "chartfiles-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+std::int16_t GetI16(const std::string& b, std::size_t off) {
+  return static_cast<std::int16_t>(static_cast<unsigned char>(b[off]) | (static_cast<unsigned char>(b[off + 1]) << 8));
+}
+
+ChartDbRecord Record(const std::string& name, int year) {
+  ChartDbRecord r;
+  r.IYear = static_cast<std::int16_t>(year);
+  r.IMonth = 3;
+  r.IDay = 5;
+  r.DHNatal = 14.3015;
+  r.DGreen = 3.30;
+  r.DLatitude = 55.4530;
+  r.DLongitude = 37.35;
+  r.AstName = name;
+  r.Place = "Москва";
+  return r;
+}
+
+ChartRecord Computed(const ChartDbRecord& r) {
+  ChartRecord chart;
+  DbRecordToMoment(r, chart.Moment);
+  for (int i = 0; i < ObjectCount; ++i) chart.Mask[static_cast<std::size_t>(i)] = (i <= 9 || i >= 15) ? 1 : 0;
+  EXPECT_TRUE(CalcChartEx(chart, 0, 1, Undefined));
+  return chart;
+}
+
+int ArcMin(double deg) { return IsUndefined(deg) ? 0 : static_cast<int>(std::trunc(deg * 60.0)); }
+
+TEST(TsjFileTest, RecordsCarryTheirComputedPositions) {
+  TempDir dir;
+  const std::vector<ChartDbRecord> list = {Record("Длинное имя карты больше двадцати четырёх", 1990),
+                                           Record("Two", 2005)};
+  ASSERT_TRUE(WriteChartDbFile(list, dir / "a.TSJ"));
+  const std::string bytes = ReadBytes(dir / "a.TSJ");
+  ASSERT_EQ(bytes.size(), 2u * 227);
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const std::size_t o = 227 * k;
+    ChartRecord chart = Computed(list[k]);
+    ASSERT_FALSE(IsUndefined(chart.GeoLong[0]));
+    ASSERT_FALSE(IsUndefined(chart.GeoLong[9]));
+    for (int i = 0; i < PlanetCount; ++i) {
+      int lon = ArcMin(chart.GeoLong[static_cast<std::size_t>(i)]);
+      if (chart.DailyMotion[static_cast<std::size_t>(i)] < 0) lon = -lon;
+      EXPECT_EQ(GetI16(bytes, o + 69 + 2 * static_cast<std::size_t>(i)), lon) << "object " << i;
+      EXPECT_EQ(GetI16(bytes, o + 131 + 2 * static_cast<std::size_t>(i)), ArcMin(chart.GeoLat[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_EQ(GetI16(bytes, o + 89), ArcMin(chart.GeoLong[30]));
+    EXPECT_EQ(GetI16(bytes, o + 91), ArcMin(chart.GeoLong[18]));
+    EXPECT_EQ(GetI16(bytes, o + 93), ArcMin(chart.GeoLong[27]));
+    EXPECT_EQ(GetI16(bytes, o + 123), ArcMin(chart.GeoLong[28]));
+    EXPECT_EQ(GetI16(bytes, o + 129), ArcMin(chart.GeoLong[20]));
+    EXPECT_EQ(bytes[o + 18], 'K');
+    EXPECT_EQ(GetI16(bytes, o + 8), -210);
+  }
+
+  ChartDbFile f;
+  ASSERT_TRUE(f.Open(dir / "a.TSJ", ChartDbKind::Tsj));
+  ASSERT_EQ(f.RecordCount(), 2);
+  ChartDbRecord back;
+  ASSERT_EQ(f.ReadRecord(back), 0);
+  EXPECT_EQ(back.AstName, "Длинное имя карты больше");  // 24 characters
+  EXPECT_NEAR(back.DGreen, 3.30, 1e-12);
+  EXPECT_NEAR(back.DLatitude, 55.4530, 1e-12);
+  EXPECT_NEAR(back.DHNatal, 14.3015, 1e-12);
+  EXPECT_EQ(back.Place, "");
+}
+
+TEST(TsjFileTest, SomePlanetIsStoredRetrograde) {
+  // Over a year every outer planet turns retrograde for a while; the stored longitude is negative then.
+  bool seen = false;
+  for (int month = 1; month <= 12 && !seen; ++month) {
+    ChartDbRecord r = Record("R", 2020);
+    r.IMonth = static_cast<std::int16_t>(month);
+    TsjRecord tsj{};
+    ASSERT_TRUE(DbRecordToTsjRecord(r, tsj));
+    std::string b(tsj.begin(), tsj.end());
+    for (int i = 5; i <= 9; ++i) seen = seen || GetI16(b, 69 + 2 * static_cast<std::size_t>(i)) < 0;
+  }
+  EXPECT_TRUE(seen);
+}
+
+bool FailingHook(const fs::path&) { return false; }
+
+TEST(TsjFileTest, FailedRewriteLeavesTheOldFile) {
+  TempDir dir;
+  ASSERT_TRUE(WriteChartDbFile({Record("Old", 1990)}, dir / "a.tsj"));
+  const std::string before = ReadBytes(dir / "a.tsj");
+  SetRewriteFaultHook(&FailingHook);
+  FileResult w = WriteChartDbFile({Record("New", 1991), Record("New2", 1992)}, dir / "a.tsj");
+  FileResult d = DeleteChartDbRecords(dir / "a.tsj", {0});
+  SetRewriteFaultHook(nullptr);
+  EXPECT_FALSE(w);
+  EXPECT_FALSE(d);
+  EXPECT_EQ(ReadBytes(dir / "a.tsj"), before);
+  ASSERT_TRUE(DeleteChartDbRecords(dir / "a.tsj", {0}));
+  EXPECT_EQ(ReadBytes(dir / "a.tsj").size(), 0u);
+}
+
+}  // namespace
+}  // namespace orva
