@@ -1,6 +1,7 @@
 #include "core/houses.h"
 
-#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cmath>
 
 #include "core/conv.h"
@@ -91,7 +92,12 @@ void KochCusps(double ramc, double eps, double phi, HouseCusps& cusps) {
   }
 }
 
-std::atomic<HighLatitudeChooser> TheChooser{nullptr};
+struct ChooserEntry {
+  HighLatitudeChooser Chooser = nullptr;
+  std::thread::id Thread;  // the question is a window: only on the thread that installed it
+};
+std::mutex ChooserMutex;
+ChooserEntry TheChooser;
 
 }  // namespace
 
@@ -385,10 +391,17 @@ double HouseDegreeToLongitude(const ChartRecord& chart, double x) {
   return Mod360(cb + (a - 30.0 * (b - 1)) * d / 30.0);
 }
 
-void SetHighLatitudeChooser(HighLatitudeChooser chooser) { TheChooser.store(chooser); }
+void SetHighLatitudeChooser(HighLatitudeChooser chooser) {
+  std::lock_guard<std::mutex> lock(ChooserMutex);
+  TheChooser = {chooser, std::this_thread::get_id()};
+}
 
 void ChooseHighLatitudeHouseSystem() {
-  const HighLatitudeChooser chooser = TheChooser.load();
+  HighLatitudeChooser chooser = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(ChooserMutex);
+    if (TheChooser.Thread == std::this_thread::get_id()) chooser = TheChooser.Chooser;
+  }
   if (chooser == nullptr) return;
   const int choice = chooser(CurrentSettings()->HouseSystem);
   if (choice >= 5 && choice <= 9) {

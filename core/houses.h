@@ -104,8 +104,8 @@ std::uint8_t HouseOfLongitudeInArray(const ObjectTable& positions, double lon, i
 double HouseDegreeToLongitude(const ChartRecord& chart, double x);
 
 // Asks the user for a high-latitude house system (5..9) and stores the choice
-// in HouseSystem. The window layer installs the question; without one nothing
-// changes. The chooser gets the current system and returns the chosen code,
+// in HouseSystem. The window layer installs the question; without one, and on
+// any thread other than the one that installed it, nothing changes. The chooser gets the current system and returns the chosen code,
 // or -1 on Cancel.
 using HighLatitudeChooser = int (*)(int currentSystem);
 void SetHighLatitudeChooser(HighLatitudeChooser chooser);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/conv.h"
 #include "core/houses.h"
@@ -161,6 +162,8 @@ TEST_F(HousesTest, AskingModeTakesTheChoiceOrKeepsTheSystemOnCancel) {
   SetHighLatitudeChooser(&Cancel);
   EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseKoch);
   SetHighLatitudeChooser(&ChooseSolar);
+  // Never asked from another thread (a window cannot open there).
+  std::thread([&] { EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseKoch); }).join();
   EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseSolar);
   EXPECT_EQ(CurrentSettings()->HouseSystem, HouseSolar);
 }
