@@ -177,7 +177,7 @@ bool PlanetApparentPosition(int object, double T, const LastSunPosition& sunIn, 
   if (classical) {
     // Before 1600 the series no longer holds: the whole geocentric direction
     // comes from the classical theory.
-    out.Longitude = oldLon;
+    out.Longitude = Reduce360(oldLon);
     out.Latitude = oldLat;
     EclipticToRaDec(oldLon, oldLat, TE, out.RightAscension, out.Declination);
   }

@@ -280,10 +280,10 @@ TEST(EphemClassical, OuterPlanetsBefore1600TakeTheWholePositionFromIt) {
       PlanetSeriesOf(k)(TE - 1.0, L, B, R);
       EXPECT_NEAR(AngleDiff(p.HelioLongitude, L), 0.0, 1e-9);
       if (year == 1599) {
-        EXPECT_EQ(p.Longitude, lon) << k;
+        EXPECT_EQ(p.Longitude, ModReal(360, lon)) << k;
         EXPECT_EQ(p.Latitude, lat) << k;
       } else {
-        EXPECT_NE(p.Longitude, lon) << k;
+        EXPECT_NE(p.Longitude, ModReal(360, lon)) << k;
       }
       // Both theories agree closely here; the position stays continuous.
       EXPECT_NEAR(AngleDiff(p.Longitude, lon), 0.0, 0.01);
@@ -293,6 +293,15 @@ TEST(EphemClassical, OuterPlanetsBefore1600TakeTheWholePositionFromIt) {
       EclipticToRaDec(p.Longitude, p.Latitude, TE, ra, dec);
       EXPECT_NEAR(AngleDiff(ra, p.RightAscension), 0.0, year == 1599 ? 1e-9 : 1e-6);
       EXPECT_NEAR(dec, p.Declination, year == 1599 ? 1e-9 : 1e-6);
+    }
+    for (int year = 1000; year < 1600; year += 7) {
+      const double T = DateToCenturies(year, 3, 1, 0.0);
+      SunApparent s;
+      SunApparentPosition(T, opt, s);
+      PlanetApparent p;
+      ASSERT_TRUE(PlanetApparentPosition(k, T, s.Last, opt, p));
+      ASSERT_GE(p.Longitude, 0.0) << year;
+      ASSERT_LT(p.Longitude, 360.0) << year;
     }
   }
 }
