@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "core/names.h"
@@ -64,6 +65,8 @@ int ShowAfterPolarDialog(QWidget* parent) {
 }
 
 int AskHighLatitudeHouseSystem(int /*currentSystem*/) {
+  // A computation on another thread cannot open a window: the system stays.
+  if (!qApp || QThread::currentThread() != qApp->thread()) return -1;
   QWidget* main = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->objectName() == "Form1") main = w;

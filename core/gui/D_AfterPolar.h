@@ -29,7 +29,7 @@ class TDD_AfterPolar : public QDialog {
 int ShowAfterPolarDialog(QWidget* parent = nullptr);
 
 // The question the house computation asks (its high-latitude chooser): the dialog over the
-// main window; the current system is kept on Cancel.
+// main window; the current system is kept on Cancel, and when asked off the window thread.
 int AskHighLatitudeHouseSystem(int currentSystem);
 
 }  // namespace orva
