@@ -1,0 +1,101 @@
+#pragma once
+// Masked edits for packed sexagesimal values (hours or degrees with minutes
+// and seconds) and for bounded whole numbers. Both check their text when they
+// lose the focus; an invalid entry brings back the text of the value held
+// and beeps.
+
+#include <QLineEdit>
+#include <QString>
+#include <cstdint>
+
+namespace orva {
+
+enum class THEditMaskType { H24, H12, L90, L180, L360, LPlusMinus360, L10000 };
+
+// The edit-mask text (the window library's mask language) and its Qt input mask.
+QString QtInputMask(const QString& editMask);
+
+class THEditMask : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit THEditMask(QWidget* parent = nullptr);
+
+  THEditMaskType GetHEditMaskType() const { return type_; }
+  // Sets the type: its mask and maximum. A value outside the type's range
+  // becomes the type's start value (12 h for H24, else 0); the text shown is
+  // always the value held.
+  void SetHEditMaskType(THEditMaskType type);
+
+  double GetValue() const { return value_; }  // packed D.MMSS
+  // Sets the value and shows it.
+  void SetValue(double packed);
+  double GetMaxValue() const { return maxValue_; }
+  void SetMaxValue(double x);  // 0 is ignored
+  double GetRealValue() const;  // decimal
+
+  // Checks the text; when it holds a valid value within the limits, that
+  // value becomes Value and the result is true.
+  bool Validate();
+
+  // The text of a value in this edit's layout.
+  QString FormatValue(double packed) const;
+  // The edit mask in use, e.g. "!99  h 99 m  99 s;1;".
+  const QString& EditMask() const { return editMask_; }
+
+  // The focus-loss check: after an edit by the user, an invalid text is
+  // replaced by the text of the value held, with a beep.
+  void WMKillFocus();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void SetEditMask(const QString& mask);
+  THEditMaskType type_ = THEditMaskType::H24;
+  double value_ = 0.0;
+  double maxValue_ = 0.0;
+  QString editMask_;
+  bool edited_ = false;
+};
+
+enum class TLongType { L_User, L_1_12, L_1_31 };
+
+class TLongEditMask : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TLongEditMask(QWidget* parent = nullptr);
+
+  std::int32_t GetValue() const { return value_; }
+  // Value and the saved value := v; the text := its decimal text.
+  void SetValue(std::int32_t v);
+  std::int32_t GetMaxValue() const { return maxValue_; }
+  void SetMaxValue(std::int32_t v) { maxValue_ = v; }
+  std::int32_t GetMinValue() const { return minValue_; }
+  void SetMinValue(std::int32_t v) { minValue_ = v; }
+  TLongType GetLongType() const { return longType_; }
+  // L_1_12 and L_1_31 set the bounds; then the maximum text length follows
+  // the bound of larger magnitude.
+  void SetLongType(TLongType t);
+
+  // Sets the mask (one "#" more than the longest bound's text) and checks
+  // the text: a whole number within the bounds becomes Value.
+  bool Validate();
+  const QString& EditMask() const { return editMask_; }
+
+  // The focus-loss check: an invalid text brings back the value last set
+  // from the program, with a beep.
+  void WMKillFocus();
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  std::int32_t value_ = 0;
+  std::int32_t savedValue_ = 0;
+  std::int32_t maxValue_ = 0;
+  std::int32_t minValue_ = 0;
+  TLongType longType_ = TLongType::L_User;
+  QString editMask_;
+};
+
+}  // namespace orva
