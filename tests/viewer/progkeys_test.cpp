@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/aspects.h"
+#include "core/conv.h"
+#include "core/spherical.h"
+#include "core/timescale.h"
+#include "core/types.h"
+#include "viewer/progkeys.h"
+
+namespace orva {
+namespace {
+
+double SunAt(double T) { return ModReal(360, SunApparentLongitude(T)); }
+
+// Distance of an angle from a whole number of turns.
+double OffTurn(double a) { return std::fabs(AngleDifference(0.0, a)); }
+
+// The solar return: the moment near `guess` at which the Sun is back at its longitude at birth.
+double SolarReturnNear(double birthT, double guess) {
+  const double target = SunAt(birthT);
+  double lo = guess - 5 * OneDay, hi = guess + 5 * OneDay;
+  for (int i = 0; i < 80; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (AngleDifference(target, SunAt(mid)) < 0) lo = mid;
+    else hi = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+// A birth in Moscow: 12 June 1975, 08:40 UT.
+const double BirthT = DateToCenturies(1975, 6, 12, 8 + 40 / 60.0);
+constexpr double Lat = 55.75, Lon = 37.5833;
+
+TEST(ProgressionKeys, KeyZeroIsLinear) {
+  EXPECT_DOUBLE_EQ(SolveKeyedTime(0, BirthT, BirthT, Lat, Lon, Lat, Lon), BirthT);
+  const double yearLater = BirthT + TropicalYear * OneDay;
+  EXPECT_NEAR(SolveKeyedTime(0, BirthT, yearLater, Lat, Lon, Lat, Lon), BirthT + OneDay, 1e-15);
+  const double t = BirthT + 0.3;
+  EXPECT_NEAR(SolveKeyedTimeTwice(0, BirthT, t, Lat, Lon), BirthT + 0.3 / (TropicalYear * TropicalYear),
+              1e-15);
+}
+
+TEST(ProgressionKeys, KeysWithoutAQuantityFallBackToLinear) {
+  const double t = BirthT + 0.25;
+  const double linear = SolveKeyedTime(0, BirthT, t, Lat, Lon, Lat, Lon);
+  for (int key : {-1, 4, 255}) EXPECT_DOUBLE_EQ(SolveKeyedTime(key, BirthT, t, Lat, Lon, Lat, Lon), linear);
+}
+
+TEST(ProgressionKeys, AtSolarReturnsTheKeyQuantityMakesWholeTurns) {
+  const double mcB = MidheavenAt(BirthT, Lon);
+  const double sunB = SunAt(BirthT);
+  const double hourAngleB = LongitudeToRA(mcB, BirthT) - LongitudeToRA(sunB, BirthT);
+  const double pointB = KeyPointLongitude(BirthT, Lat, Lon);
+  for (int years : {1, 10, 33, 60}) {
+    const double ret = SolarReturnNear(BirthT, BirthT + years * TropicalYear * OneDay);
+    const double linear = BirthT + (ret - BirthT) / TropicalYear;
+    // Key 1: the Sun's hour angle is back at its value at birth.
+    const double x1 = SolveKeyedTime(1, BirthT, ret, Lat, Lon, Lat, Lon);
+    EXPECT_LT(OffTurn(SolarKeyQuantity(Lon, x1, mcB, sunB)), 0.0003) << years;
+    const double hourAngle = LongitudeToRA(MidheavenAt(x1, Lon), x1) - LongitudeToRA(SunAt(x1), x1);
+    EXPECT_LT(OffTurn(hourAngle - hourAngleB), 0.01) << years;
+    EXPECT_LT(std::fabs(x1 - linear), OneDay) << years;
+    // Key 2: the Sun is back at its diurnal position of birth.
+    const double x2 = SolveKeyedTime(2, BirthT, ret, Lat, Lon, Lat, Lon);
+    EXPECT_LT(OffTurn(KeyPointLongitude(x2, Lat, Lon) - pointB), 0.0003) << years;
+    EXPECT_LT(std::fabs(x2 - linear), OneDay) << years;
+    // Key 3: sidereal time has advanced by whole turns.
+    const double x3 = SolveKeyedTime(3, BirthT, ret, Lat, Lon, Lat, Lon);
+    EXPECT_LT(OffTurn(SiderealTimeKey(x3, Lon) - SiderealTimeKey(BirthT, Lon)), 0.0003) << years;
+    EXPECT_LT(std::fabs(x3 - linear), OneDay) << years;
+  }
+}
+
+TEST(ProgressionKeys, KeyedResultsAreFiniteEverywhere) {
+  // Polar and equatorial places, births through the year: every key settles or falls back,
+  // and no result is the empty-root value or far from the linear moment.
+  for (double lat : {0.0, 45.0, 66.0, 80.0, 89.99, 90.0, -70.0}) {
+    for (double birth : {BirthT, BirthT + 0.0025, BirthT + 0.005, BirthT + 0.0075}) {
+      for (int key : {1, 2, 3}) {
+        const double t = birth + 0.123456;
+        const double x = SolveKeyedTime(key, birth, t, lat, Lon, lat, Lon);
+        ASSERT_TRUE(std::isfinite(x)) << key << " " << lat;
+        EXPECT_LT(std::fabs(x - (birth + (t - birth) / TropicalYear)), 2 * OneDay) << key << " " << lat;
+        const double twice = SolveKeyedTimeTwice(key, birth, t, lat, Lon);
+        ASSERT_TRUE(std::isfinite(twice));
+      }
+    }
+  }
+}
+
+TEST(ProgressionKeys, DiurnalPositionAtTheEquator) {
+  // At latitude 0 the diurnal position is 270 - H reduced to 0..360.
+  const double T = BirthT;
+  for (double lambda : {0.0, 45.0, 123.0, 250.0, 330.0}) {
+    double alpha = 0, delta = 0;
+    EclipticToRaDec(lambda, 0.0, T, alpha, delta);
+    const double H = 15.0 * LocalSiderealTime(T, Lon) - alpha;
+    const double p = EclipticPointForMoment(lambda, 0.0, T, 0.0, Lon);
+    EXPECT_LT(OffTurn(p - (270.0 - H)), 1e-5) << lambda;
+  }
+}
+
+TEST(ProgressionKeys, DiurnalPositionQuarters) {
+  // A point on the equator at latitude 45: rising 0, upper culmination 270, setting 180, lower
+  // culmination 90, by its hour angle.
+  struct Case {
+    double H, expected;
+  } cases[] = {{-90, 0}, {0, 270}, {90, 180}, {180, 90}};
+  for (const auto& c : cases) {
+    double r1, r2, r3, r4;
+    SolveEclipticPoint(r1, r2, r3, r4, 100.0 + c.H, 100.0, 0.0, 45.0);
+    ASSERT_NE(r1, NoEclipticRoot) << c.H;
+    EXPECT_LT(OffTurn(r1 - c.expected), 1e-6) << c.H;
+  }
+}
+
+TEST(ProgressionKeys, PointOnTheHorizonStillGetsAPosition) {
+  // At the equator a point on the celestial equator sets at hour angle 90 and rises at -90: the
+  // equation vanishes at both ends of its range and no sub-range brackets a sign change.
+  double r1, r2, r3, r4;
+  SolveEclipticPoint(r1, r2, r3, r4, 90.0, 0.0, 0.0, 0.0);
+  ASSERT_NE(r1, NoEclipticRoot);
+  EXPECT_LT(OffTurn(r1 - 180.0), 1e-6);
+  SolveEclipticPoint(r1, r2, r3, r4, 270.0, 0.0, 0.0, 0.0);
+  ASSERT_NE(r1, NoEclipticRoot);
+  EXPECT_LT(OffTurn(r1), 1e-6);
+}
+
+TEST(ProgressionKeys, NewtonBranchBeyondTheBracketingRange) {
+  // tan(lat) tan(decl) beyond pi/2: one root, in 0..360 after reduction, the same equation.
+  for (double H : {-150.0, -60.0, 10.0, 80.0, 170.0}) {
+    const double lat = 70.0, delta = 23.0;
+    double r1, r2, r3, r4;
+    SolveEclipticPoint(r1, r2, r3, r4, 200.0 + H, 200.0, delta, lat);
+    ASSERT_NE(r1, NoEclipticRoot) << H;
+    EXPECT_TRUE(std::isfinite(r1));
+    EXPECT_EQ(r2, NoEclipticRoot);
+  }
+}
+
+}  // namespace
+}  // namespace orva

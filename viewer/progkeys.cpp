@@ -1,0 +1,254 @@
+#include "viewer/progkeys.h"
+
+#include <cmath>
+
+#include "core/aspects.h"
+#include "core/conv.h"
+#include "core/spherical.h"
+#include "core/timescale.h"
+#include "core/types.h"
+
+namespace orva {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double HalfPi = 1.5707963267948966;
+constexpr double DegToRad = Pi / 180.0;
+
+// Convergence of the key iteration, in degrees of the key quantity.
+constexpr double KeyTolerance = 0.0002;
+// The key iteration settles within a handful of passes; a run past this bound, or a step
+// below a microsecond, means it will not settle.
+constexpr int MaxKeyPasses = 60;
+constexpr double TinyKeyStep = 1e-11 * OneDay;
+// Regula falsi on one sub-range.
+constexpr int MaxRegulaFalsiPasses = 500;
+constexpr double RootFTolerance = 1e-8;
+
+double Mod360(double x) { return ModReal(360, x); }
+
+double SunLongitude(double T) { return Mod360(SunApparentLongitude(T)); }
+
+double LinearKeyTime(double birthT, double targetT) {
+  return birthT + (targetT - birthT) / TropicalYear;
+}
+
+// The equation f(x) = sin(x + H) + c1 + c2 x on one range, with its roots collected in
+// ascending order.
+struct PointEquationSolver {
+  double H = 0, c1 = 0, c2 = 0;
+  double roots[4] = {NoEclipticRoot, NoEclipticRoot, NoEclipticRoot, NoEclipticRoot};
+
+  double PointEquation(double x) const { return std::sin((x + H) * DegToRad) + c1 + c2 * x; }
+
+  void InsertRoot(double v) {
+    for (double& r : roots) {
+      if (r == NoEclipticRoot) {
+        r = v;
+        return;
+      }
+    }
+  }
+
+  bool HasRoot() const { return roots[0] != NoEclipticRoot; }
+
+  void FindRootRegulaFalsi(double a, double b) {
+    double fa = PointEquation(a), fb = PointEquation(b);
+    if (!(fa * fb < 0)) return;
+    double d = a;
+    for (int pass = 0; pass < MaxRegulaFalsiPasses; ++pass) {
+      const double next = (a * fb - b * fa) / (fb - fa);
+      if (!std::isfinite(next)) break;
+      const bool same = next == d && pass > 0;
+      d = next;
+      const double fd = PointEquation(d);
+      if (std::fabs(fd) < RootFTolerance || same) break;
+      if (fa * fd > 0) {
+        a = d;
+        fa = fd;
+      } else {
+        b = d;
+        fb = fd;
+      }
+    }
+    InsertRoot(Mod360(d - 90.0));
+  }
+};
+
+}  // namespace
+
+double SiderealTimeKey(double T, double longitude) {
+  return 15.0 * (6.6460659 + 2400.051262 * T + 2.581e-5 * T * T) + longitude + 360.0 * T / OneDay;
+}
+
+void SolveEclipticPoint(double& root1, double& root2, double& root3, double& root4, double ramc,
+                        double alpha, double delta, double latitude) {
+  root1 = root2 = root3 = root4 = NoEclipticRoot;
+  const double theta = ramc, phi = latitude;
+  const bool above = CosDeg(phi) * CosDeg(theta - alpha) * CosDeg(delta) + SinDeg(phi) * SinDeg(delta) > 0;
+  const double H = theta - alpha;
+  const double r = std::tan(phi * DegToRad) * std::tan(delta * DegToRad);
+  if (!std::isfinite(r)) return;
+
+  if (r >= -HalfPi && r <= HalfPi) {
+    PointEquationSolver eq;
+    eq.H = H;
+    double lo, hi;
+    if (above) {
+      eq.c1 = 0;
+      eq.c2 = r / 90.0;
+      lo = -90;
+      hi = 90;
+    } else {
+      eq.c1 = 2 * r;
+      eq.c2 = -r / 90.0;
+      lo = 90;
+      hi = 270;
+    }
+    double c = -eq.c2 * 180.0 / Pi;
+    if (c > 1) c = 1;
+    if (c < -1) c = -1;
+    const double K = std::acos(c) / DegToRad;
+    double p1 = K - H + 360.0 * FloorInt((H + hi - K) / 360.0);
+    double p2 = -K - H + 360.0 * FloorInt((H + hi + K) / 360.0);
+    if (!(lo < p1 && p1 <= hi)) p1 = NoEclipticRoot;
+    if (!(lo < p2 && p2 <= hi)) p2 = NoEclipticRoot;
+    if (p1 == NoEclipticRoot && p2 != NoEclipticRoot) {
+      p1 = p2;
+      p2 = NoEclipticRoot;
+    } else if (p1 != NoEclipticRoot && p2 != NoEclipticRoot && p1 > p2) {
+      std::swap(p1, p2);
+    }
+    if (p1 == NoEclipticRoot) {
+      eq.FindRootRegulaFalsi(lo, hi);
+    } else if (p2 == NoEclipticRoot) {
+      eq.FindRootRegulaFalsi(lo, p1);
+      eq.FindRootRegulaFalsi(p1, hi);
+    } else {
+      eq.FindRootRegulaFalsi(lo, p1);
+      eq.FindRootRegulaFalsi(p1, p2);
+      eq.FindRootRegulaFalsi(p2, hi);
+    }
+    if (!eq.HasRoot()) {
+      // No sign change was bracketed: the point lies on the horizon (the equation vanishes at
+      // both ends of its range) or touches zero at a turning point. Take the candidate where the
+      // equation comes closest to zero; at the horizon the hour angle tells setting (west of the
+      // meridian) from rising.
+      double best = lo, bestF = std::fabs(eq.PointEquation(lo));
+      for (double x : {hi, p1, p2}) {
+        if (x == NoEclipticRoot) continue;
+        const double f = std::fabs(eq.PointEquation(x));
+        if (f < bestF) {
+          best = x;
+          bestF = f;
+        }
+      }
+      const double fLo = std::fabs(eq.PointEquation(lo)), fHi = std::fabs(eq.PointEquation(hi));
+      if (fLo < 1e-9 && fHi < 1e-9) {
+        // Setting is the root mod360(x - 90) = 180.
+        const bool west = SinDeg(H) > 0;
+        const double setting = above ? lo : hi;
+        best = west ? setting : (above ? hi : lo);
+      }
+      eq.InsertRoot(Mod360(best - 90.0));
+    }
+    root1 = eq.roots[0];
+    root2 = eq.roots[1];
+    root3 = eq.roots[2];
+    root4 = eq.roots[3];
+    return;
+  }
+
+  // Beyond the bracketing range: one root by third-order Newton steps.
+  double w = Mod360(alpha - theta + 270.0);
+  bool ruleX;
+  if (w > 180) {
+    w -= 180;
+    delta = -delta;
+    ruleX = r < -HalfPi;
+  } else {
+    ruleX = r > HalfPi;
+  }
+  const double k2 = std::tan(phi * DegToRad) * std::tan(delta * DegToRad);
+  const double k1 = 2 * k2 / Pi;
+  const double wr = w * DegToRad;
+  double x = ruleX ? (w > 90 ? 0.0 : Pi) : (wr - k2) / (1 - k1);
+  for (int pass = 0; pass < 10; ++pass) {
+    const double s = std::sin(x - wr), cc = std::cos(x - wr);
+    const double F = k1 * x - k2 - s, G = cc - k1;
+    const double next = x + F / G + 0.5 * s * F * F / (G * G * G);
+    if (!std::isfinite(next)) break;
+    x = next;
+  }
+  if (!std::isfinite(x)) return;
+  root1 = x / DegToRad + (above ? 180.0 : 0.0);
+}
+
+double EclipticPointForMoment(double lambda, double beta, double T, double latitude, double longitude) {
+  const double ramc = 15.0 * LocalSiderealTime(T, longitude);
+  double alpha = 0, delta = 0;
+  EclipticToRaDec(lambda, beta, T, alpha, delta);
+  double r1, r2, r3, r4;
+  SolveEclipticPoint(r1, r2, r3, r4, ramc, alpha, delta, latitude);
+  if (r1 == NoEclipticRoot) return Undefined;
+  return Mod360(r1);
+}
+
+double KeyPointLongitude(double T, double latitude, double longitude) {
+  return EclipticPointForMoment(SunLongitude(T), 0, T, latitude, longitude);
+}
+
+double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth) {
+  const double mc = MidheavenAt(x, longitude);
+  return Mod360(LongitudeToRA(mc, x) - LongitudeToRA(SunLongitude(x), x) - LongitudeToRA(mcAtBirth, x) +
+                LongitudeToRA(sunAtBirth, x));
+}
+
+double SolveKeyedTime(int key, double birthT, double targetT, double latitude, double longitude,
+                      double /*latitude2*/, double longitude2) {
+  const double linear = LinearKeyTime(birthT, targetT);
+  if (key < 1 || key > 3) return linear;
+
+  double g = 0;
+  if (key == 1) g = MidheavenAt(birthT, longitude);
+  else if (key == 2) g = KeyPointLongitude(birthT, latitude, longitude);
+  else g = SiderealTimeKey(birthT, longitude);
+  if (!std::isfinite(g) || IsUndefined(g)) return linear;
+
+  const double sunB = SunLongitude(birthT);
+  const double l = Mod360(SunLongitude(targetT) - sunB);
+  double x = key == 3 ? birthT + (targetT - birthT) / 366.2422 : linear;
+  double k = 0.002777 * OneDay;
+  double dPrev = 0, s = 0;
+  for (int i = 0; i < MaxKeyPasses; ++i) {
+    double q;
+    if (key == 1) q = SolarKeyQuantity(longitude, x, g, sunB);
+    else if (key == 2) {
+      const double p = KeyPointLongitude(x, latitude, longitude);
+      if (IsUndefined(p)) return linear;
+      q = Mod360(g - p);
+    } else q = Mod360(SiderealTimeKey(x, longitude2) - g);
+    const double d = AngleDifference(l, q);
+    if (!std::isfinite(d)) return linear;
+    if (i > 0) {
+      const double slope = dPrev - d;
+      if (slope == 0) return std::fabs(d) <= KeyTolerance ? x : linear;
+      k = s / slope;
+    }
+    dPrev = d;
+    s = d * k;
+    x += s;
+    if (!std::isfinite(x)) return linear;
+    if (std::fabs(d) <= KeyTolerance) return x;
+    if (std::fabs(s) < TinyKeyStep) return linear;
+  }
+  return linear;
+}
+
+double SolveKeyedTimeTwice(int key, double birthT, double targetT, double latitude, double longitude) {
+  const double y1 = SolveKeyedTime(key, birthT, targetT, latitude, longitude, latitude, longitude);
+  return SolveKeyedTime(key, birthT, y1, latitude, longitude, latitude, longitude);
+}
+
+}  // namespace orva
