@@ -4,6 +4,7 @@
 
 #include "core/aspects.h"
 #include "core/conv.h"
+#include "core/settings.h"
 #include "core/spherical.h"
 #include "core/timescale.h"
 #include "core/types.h"
@@ -14,7 +15,7 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr double HalfPi = 1.5707963267948966;
-constexpr double DegToRad = Pi / 180.0;
+constexpr double Rad = Pi / 180.0;  // radians per degree
 
 // Convergence of the key iteration, in degrees of the key quantity.
 constexpr double KeyTolerance = 0.0002;
@@ -28,7 +29,14 @@ constexpr double RootFTolerance = 1e-8;
 
 double Mod360(double x) { return ModReal(360, x); }
 
-double SunLongitude(double T) { return Mod360(SunApparentLongitude(T)); }
+// The Sun's apparent longitude, 0..360.
+double SunLongitude(double T, const ApparentOptions& opt) {
+  SunApparent sun;
+  SunApparentPosition(T, opt, sun);
+  return Mod360(sun.Longitude);
+}
+
+ApparentOptions CurrentOptions() { return ApparentOptionsOf(*CurrentSettings()); }
 
 double LinearKeyTime(double birthT, double targetT) {
   return birthT + (targetT - birthT) / TropicalYear;
@@ -40,7 +48,7 @@ struct PointEquationSolver {
   double H = 0, c1 = 0, c2 = 0;
   double roots[4] = {NoEclipticRoot, NoEclipticRoot, NoEclipticRoot, NoEclipticRoot};
 
-  double PointEquation(double x) const { return std::sin((x + H) * DegToRad) + c1 + c2 * x; }
+  double PointEquation(double x) const { return std::sin((x + H) * Rad) + c1 + c2 * x; }
 
   void InsertRoot(double v) {
     for (double& r : roots) {
@@ -88,7 +96,7 @@ void SolveEclipticPoint(double& root1, double& root2, double& root3, double& roo
   const double theta = ramc, phi = latitude;
   const bool above = CosDeg(phi) * CosDeg(theta - alpha) * CosDeg(delta) + SinDeg(phi) * SinDeg(delta) > 0;
   const double H = theta - alpha;
-  const double r = std::tan(phi * DegToRad) * std::tan(delta * DegToRad);
+  const double r = std::tan(phi * Rad) * std::tan(delta * Rad);
   if (!std::isfinite(r)) return;
 
   if (r >= -HalfPi && r <= HalfPi) {
@@ -109,7 +117,7 @@ void SolveEclipticPoint(double& root1, double& root2, double& root3, double& roo
     double c = -eq.c2 * 180.0 / Pi;
     if (c > 1) c = 1;
     if (c < -1) c = -1;
-    const double K = std::acos(c) / DegToRad;
+    const double K = std::acos(c) / Rad;
     double p1 = K - H + 360.0 * FloorInt((H + hi - K) / 360.0);
     double p2 = -K - H + 360.0 * FloorInt((H + hi + K) / 360.0);
     if (!(lo < p1 && p1 <= hi)) p1 = NoEclipticRoot;
@@ -170,9 +178,9 @@ void SolveEclipticPoint(double& root1, double& root2, double& root3, double& roo
   } else {
     ruleX = r > HalfPi;
   }
-  const double k2 = std::tan(phi * DegToRad) * std::tan(delta * DegToRad);
+  const double k2 = std::tan(phi * Rad) * std::tan(delta * Rad);
   const double k1 = 2 * k2 / Pi;
-  const double wr = w * DegToRad;
+  const double wr = w * Rad;
   double x = ruleX ? (w > 90 ? 0.0 : Pi) : (wr - k2) / (1 - k1);
   for (int pass = 0; pass < 10; ++pass) {
     const double s = std::sin(x - wr), cc = std::cos(x - wr);
@@ -182,7 +190,7 @@ void SolveEclipticPoint(double& root1, double& root2, double& root3, double& roo
     x = next;
   }
   if (!std::isfinite(x)) return;
-  root1 = x / DegToRad + (above ? 180.0 : 0.0);
+  root1 = x / Rad + (above ? 180.0 : 0.0);
 }
 
 double EclipticPointForMoment(double lambda, double beta, double T, double latitude, double longitude) {
@@ -195,14 +203,27 @@ double EclipticPointForMoment(double lambda, double beta, double T, double latit
   return Mod360(r1);
 }
 
+namespace {
+
+double KeyPointLongitude(double T, double latitude, double longitude, const ApparentOptions& opt) {
+  return EclipticPointForMoment(SunLongitude(T, opt), 0, T, latitude, longitude);
+}
+
+double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth,
+                        const ApparentOptions& opt) {
+  const double mc = MidheavenAt(x, longitude);
+  return Mod360(LongitudeToRA(mc, x) - LongitudeToRA(SunLongitude(x, opt), x) - LongitudeToRA(mcAtBirth, x) +
+                LongitudeToRA(sunAtBirth, x));
+}
+
+}  // namespace
+
 double KeyPointLongitude(double T, double latitude, double longitude) {
-  return EclipticPointForMoment(SunLongitude(T), 0, T, latitude, longitude);
+  return KeyPointLongitude(T, latitude, longitude, CurrentOptions());
 }
 
 double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth) {
-  const double mc = MidheavenAt(x, longitude);
-  return Mod360(LongitudeToRA(mc, x) - LongitudeToRA(SunLongitude(x), x) - LongitudeToRA(mcAtBirth, x) +
-                LongitudeToRA(sunAtBirth, x));
+  return SolarKeyQuantity(longitude, x, mcAtBirth, sunAtBirth, CurrentOptions());
 }
 
 double SolveKeyedTime(int key, double birthT, double targetT, double latitude, double longitude,
@@ -210,22 +231,23 @@ double SolveKeyedTime(int key, double birthT, double targetT, double latitude, d
   const double linear = LinearKeyTime(birthT, targetT);
   if (key < 1 || key > 3) return linear;
 
+  const ApparentOptions opt = CurrentOptions();
   double g = 0;
   if (key == 1) g = MidheavenAt(birthT, longitude);
-  else if (key == 2) g = KeyPointLongitude(birthT, latitude, longitude);
+  else if (key == 2) g = KeyPointLongitude(birthT, latitude, longitude, opt);
   else g = SiderealTimeKey(birthT, longitude);
   if (!std::isfinite(g) || IsUndefined(g)) return linear;
 
-  const double sunB = SunLongitude(birthT);
-  const double l = Mod360(SunLongitude(targetT) - sunB);
+  const double sunB = SunLongitude(birthT, opt);
+  const double l = Mod360(SunLongitude(targetT, opt) - sunB);
   double x = key == 3 ? birthT + (targetT - birthT) / 366.2422 : linear;
   double k = 0.002777 * OneDay;
   double dPrev = 0, s = 0;
   for (int i = 0; i < MaxKeyPasses; ++i) {
     double q;
-    if (key == 1) q = SolarKeyQuantity(longitude, x, g, sunB);
+    if (key == 1) q = SolarKeyQuantity(longitude, x, g, sunB, opt);
     else if (key == 2) {
-      const double p = KeyPointLongitude(x, latitude, longitude);
+      const double p = KeyPointLongitude(x, latitude, longitude, opt);
       if (IsUndefined(p)) return linear;
       q = Mod360(g - p);
     } else q = Mod360(SiderealTimeKey(x, longitude2) - g);

@@ -4,6 +4,7 @@
 
 #include "core/aspects.h"
 #include "core/conv.h"
+#include "core/settings.h"
 #include "core/spherical.h"
 #include "core/timescale.h"
 #include "core/types.h"
@@ -12,7 +13,11 @@
 namespace orva {
 namespace {
 
-double SunAt(double T) { return ModReal(360, SunApparentLongitude(T)); }
+double SunAt(double T) {
+  SunApparent sun;
+  SunApparentPosition(T, ApparentOptionsOf(*CurrentSettings()), sun);
+  return ModReal(360, sun.Longitude);
+}
 
 // Distance of an angle from a whole number of turns.
 double OffTurn(double a) { return std::fabs(AngleDifference(0.0, a)); }
