@@ -26,6 +26,11 @@ constexpr double TinyKeyStep = 1e-11 * OneDay;
 // Regula falsi on one sub-range.
 constexpr int MaxRegulaFalsiPasses = 500;
 constexpr double RootFTolerance = 1e-8;
+// Below this the equation is zero up to rounding: no sign change is read from such a value.
+constexpr double EquationNoise = 1e-12;
+// The key quantities gain a whole turn per day of progressed time, so the moment sought lies
+// within a day of the first guess; a "solution" farther away belongs to a quantity that jumped.
+constexpr double KeySearchWindow = OneDay;
 
 double Mod360(double x) { return ModReal(360, x); }
 
@@ -61,8 +66,13 @@ struct PointEquationSolver {
 
   bool HasRoot() const { return roots[0] != NoEclipticRoot; }
 
+  double SignedValue(double x) const {
+    const double f = PointEquation(x);
+    return std::fabs(f) < EquationNoise ? 0.0 : f;
+  }
+
   void FindRootRegulaFalsi(double a, double b) {
-    double fa = PointEquation(a), fb = PointEquation(b);
+    double fa = SignedValue(a), fb = SignedValue(b);
     if (!(fa * fb < 0)) return;
     double d = a;
     for (int pass = 0; pass < MaxRegulaFalsiPasses; ++pass) {
@@ -240,7 +250,8 @@ double SolveKeyedTime(int key, double birthT, double targetT, double latitude, d
 
   const double sunB = SunLongitude(birthT, opt);
   const double l = Mod360(SunLongitude(targetT, opt) - sunB);
-  double x = key == 3 ? birthT + (targetT - birthT) / 366.2422 : linear;
+  const double firstGuess = key == 3 ? birthT + (targetT - birthT) / 366.2422 : linear;
+  double x = firstGuess;
   double k = 0.002777 * OneDay;
   double dPrev = 0, s = 0;
   for (int i = 0; i < MaxKeyPasses; ++i) {
@@ -255,14 +266,14 @@ double SolveKeyedTime(int key, double birthT, double targetT, double latitude, d
     if (!std::isfinite(d)) return linear;
     if (i > 0) {
       const double slope = dPrev - d;
-      if (slope == 0) return std::fabs(d) <= KeyTolerance ? x : linear;
+      if (slope == 0) return std::fabs(d) <= KeyTolerance && std::fabs(x - firstGuess) <= KeySearchWindow ? x : linear;
       k = s / slope;
     }
     dPrev = d;
     s = d * k;
     x += s;
     if (!std::isfinite(x)) return linear;
-    if (std::fabs(d) <= KeyTolerance) return x;
+    if (std::fabs(d) <= KeyTolerance) return std::fabs(x - firstGuess) <= KeySearchWindow ? x : linear;
     if (std::fabs(s) < TinyKeyStep) return linear;
   }
   return linear;
