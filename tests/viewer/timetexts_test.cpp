@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/settings.h"
 #include "core/timescale.h"
 #include "core/types.h"
 #include "viewer/timetexts.h"
@@ -50,6 +51,22 @@ TEST(TimeTexts, EveryLayoutInBothDateOrders) {
     EXPECT_EQ(Text(c.layout, T, 0), c.dayFirst) << "layout " << c.layout;
     EXPECT_EQ(Text(c.layout, T, 1), c.monthFirst) << "layout " << c.layout;
   }
+}
+
+TEST(TimeTexts, DateOrderSettingIsFollowed) {
+  const double T = At(2024, 3, 5, 14, 7, 9);
+  std::string text;
+  FormatDateTimeText(1, text, T);
+  EXPECT_EQ(text, "05.03.2024  14:07");
+  UpdateSettings([](Settings& s) { s.DateOrder = 1; });
+  FormatDateTimeText(1, text, T);
+  EXPECT_EQ(text, "03.05.2024  14:07");
+  FormatLocalDateTime(4, true, text, T, 0.0);
+  EXPECT_EQ(text, "03.05.2024 Вт");
+  UpdateSettings([](Settings& s) { s.DateOrder = 2; });
+  FormatDateTimeText(4, text, T);
+  EXPECT_EQ(text, "05.03.2024");
+  ResetSettings();
 }
 
 TEST(TimeTexts, UnknownLayoutLeavesTheText) {
