@@ -169,6 +169,73 @@ TEST(EphemPlanetSeries, RowsUseOnlyBuiltTableEntries) {
   for (const SeriesTerm& r : UranusPertJupSat) EXPECT_LE(r.i_pert, -4);
 }
 
+bool SameRow(const SeriesTerm& a, const SeriesTerm& b) {
+  return a.i_planet == b.i_planet && a.i_pert == b.i_pert && a.it == b.it && a.dlc == b.dlc &&
+         a.dls == b.dls && a.drc == b.drc && a.drs == b.drs && a.dbc == b.dbc && a.dbs == b.dbs;
+}
+
+TEST(EphemPlanetSeries, TellingRowsOfThePublishedTables) {
+  using namespace series;
+  // The first row of the block with the same multiples and power of T.
+  struct Check {
+    const SeriesTerm* rows;
+    int count;
+    SeriesTerm want;
+  };
+  const Check checks[] = {
+      // The leading Keplerian row of every member.
+      {MercuryPertVenus, int(std::size(MercuryPertVenus)), {1, 0, 0, 259.74, 84547.39, -78342.34, 0.01, 11683.22, 21203.79}},
+      {VenusPertEarth, int(std::size(VenusPertEarth)), {1, 0, 0, 2.37, 2793.23, -4899.07, 0.11, 9995.27, 7027.22}},
+      {MarsPertEarth, int(std::size(MarsPertEarth)), {1, 0, 0, -5.32, 38481.97, -141856.04, 0.4, -6321.67, 1876.89}},
+      {SaturnPertJupiter, int(std::size(SaturnPertJupiter)), {1, 0, 0, -348.3, 22907.7, -52915.5, -752.2, -3266.5, 8314.4}},
+      {UranusPertNeptune, int(std::size(UranusPertNeptune)), {1, 0, 0, -78.1, 19518.1, -90718.2, -334.7, 2759.5, -311.9}},
+      {NeptunePertUranus, int(std::size(NeptunePertUranus)), {1, 0, 0, 32.3, 3549.5, -25880.2, 235.8, -6360.5, 374.0}},
+      {PlutoPertJupiter, int(std::size(PlutoPertJupiter)), {1, 0, 0, 0.06, 100924.08, -960396.0, 15965.1, 51987.68, -24288.76}},
+      // Jupiter: the main Keplerian row with its secular companions, the great
+      // inequality, and the Uranus block.
+      {JupiterPertSaturn, int(std::size(JupiterPertSaturn)), {1, 0, 0, -113.1, 19998.6, -25208.2, -142.2, -4670.7, 288.9}},
+      {JupiterPertSaturn, int(std::size(JupiterPertSaturn)), {1, 0, 1, -76.1, 66.9, -84.2, -95.8, 21.6, 29.4}},
+      {JupiterPertSaturn, int(std::size(JupiterPertSaturn)), {1, 0, 2, -0.5, -0.3, 0.4, -0.7, 0.1, -0.1}},
+      {JupiterPertUranus, int(std::size(JupiterPertUranus)), {1, -1, 0, 0.4, 0.9, 0.0, 0.0, 0.0, 0.0}},
+      {JupiterPertUranus, int(std::size(JupiterPertUranus)), {1, -2, 0, 0.4, 0.4, -0.4, 0.3, 0.0, 0.0}},
+  };
+  for (const Check& c : checks) {
+    const SeriesTerm* got = nullptr;
+    for (int i = 0; i < c.count && got == nullptr; ++i) {
+      const SeriesTerm& r = c.rows[i];
+      if (r.i_planet == c.want.i_planet && r.i_pert == c.want.i_pert && r.it == c.want.it) got = &r;
+    }
+    ASSERT_NE(got, nullptr) << c.want.dls;
+    EXPECT_TRUE(SameRow(*got, c.want)) << c.want.dls;
+  }
+  int found = 0;
+  for (int i = 0; i + 2 < int(std::size(JupiterPertSaturn)); ++i) {
+    if (SameRow(JupiterPertSaturn[i], {2, -5, 0, 1066.2, -518.3, -1.3, -23.9, 1.8, -0.3})) {
+      EXPECT_TRUE(SameRow(JupiterPertSaturn[i + 1], {2, -5, 1, -25.4, -40.3, -0.9, 0.3, 0.0, 0.0}));
+      EXPECT_TRUE(SameRow(JupiterPertSaturn[i + 2], {2, -5, 2, -0.7, 0.5, 0.0, 0.0, 0.0, 0.0}));
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 1);
+  // Keplerian rows (perturber multiple 0) per member, radius-only rows of
+  // Neptune included.
+  auto kepler = [](const SeriesTerm* rows, int n) {
+    int k = 0;
+    for (int i = 0; i < n; ++i) k += rows[i].i_pert == 0;
+    return k;
+  };
+  EXPECT_EQ(kepler(MercuryPertVenus, 36), 17);
+  EXPECT_EQ(kepler(VenusPertEarth, 27), 6);
+  EXPECT_EQ(kepler(MarsPertEarth, 53), 12);
+  EXPECT_EQ(kepler(JupiterPertSaturn, 48), 7);
+  EXPECT_EQ(kepler(SaturnPertJupiter, 54), 8);
+  EXPECT_EQ(kepler(UranusPertNeptune, 35), 10);
+  EXPECT_EQ(kepler(NeptunePertJupiter, 5), 1);
+  EXPECT_EQ(kepler(NeptunePertSaturn, 6), 1);
+  EXPECT_EQ(kepler(NeptunePertUranus, 24), 7);
+  EXPECT_EQ(kepler(PlutoPertJupiter, 18), 6);
+}
+
 TEST(EphemPlanetSeries, AddTermCarriesPowersOfT) {
   SeriesWorkArea w(0.7);
   const double m = 0.3, mp = 1.1;
