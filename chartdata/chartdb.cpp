@@ -405,6 +405,7 @@ ChartDbKind ChartDbFileKind(const std::filesystem::path& name) {
 
 bool ChartDbFile::Open(const std::filesystem::path& name, ChartDbKind kind) {
   Close();
+  failed_ = false;
   kind_ = kind;
   name_ = name;
   if (kind == ChartDbKind::None) return true;
@@ -445,11 +446,17 @@ bool ChartDbFile::Eof() {
   if (size != 0) {
     long pos = std::ftell(file_);
     struct stat st {};
-    if (pos < 0 || ::fstat(::fileno(file_), &st) != 0) return true;
+    if (pos < 0 || ::fstat(::fileno(file_), &st) != 0) {
+      failed_ = true;
+      return true;
+    }
     return static_cast<long long>(pos) + static_cast<long long>(size) > static_cast<long long>(st.st_size);
   }
   int c = std::getc(file_);
-  if (c == EOF) return true;
+  if (c == EOF) {
+    if (std::ferror(file_)) failed_ = true;
+    return true;
+  }
   std::ungetc(c, file_);
   return false;
 }
@@ -459,7 +466,10 @@ long ChartDbFile::RecordCount() {
   std::size_t size = TypedRecordSize(kind_);
   if (size != 0) {
     struct stat st {};
-    if (::fstat(::fileno(file_), &st) != 0) return 0;
+    if (::fstat(::fileno(file_), &st) != 0) {
+      failed_ = true;
+      return 0;
+    }
     std::rewind(file_);
     return static_cast<long>(st.st_size / static_cast<off_t>(size));
   }
@@ -475,6 +485,7 @@ long ChartDbFile::RecordCount() {
     }
   }
   if (lineLength > 0) ++count;
+  if (std::ferror(file_)) failed_ = true;
   std::rewind(file_);
   return count;
 }
@@ -521,15 +532,16 @@ FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<Cha
     return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
   ChartDbFile file;
   if (!file.Open(name, kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"");
-  if (file.RecordCount() == 0) return FileResult::Ok();
+  const std::string failed = "Cannot read \"" + name.string() + "\" to its end";
+  if (file.RecordCount() == 0) return file.Failed() ? FileResult::Fail(failed) : FileResult::Ok();
   while (!file.Eof()) {
     ChartDbEntry e;
     std::uint8_t result = file.ReadRecord(e.record);
-    if (result == ReadIoError) return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end");
+    if (result == ReadIoError) return FileResult::Fail(failed);
     e.ok = result == ReadOk;
     entries.push_back(std::move(e));
   }
-  return FileResult::Ok();
+  return file.Failed() ? FileResult::Fail(failed) : FileResult::Ok();
 }
 
 FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name) {
@@ -563,6 +575,7 @@ FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::ve
     }
     entries.push_back(std::move(e));
   }
+  if (file.Failed()) return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end; nothing was deleted");
   // Bytes of a last, incomplete record of a typed file stay behind the records.
   std::string tail;
   if (TypedRecordSize(kind) != 0) {

@@ -103,6 +103,9 @@ class ChartDbFile {
   // Everything from the read position to the end of the file.
   bool ReadRest(std::string& bytes);
 
+  // A read error happened since Open (an end of file reported then is not the end of the data).
+  bool Failed() const { return failed_; }
+
   ChartDbKind Kind() const { return kind_; }
   const std::filesystem::path& Name() const { return name_; }
   bool IsOpen() const { return file_ != nullptr; }
@@ -112,6 +115,7 @@ class ChartDbFile {
   std::filesystem::path name_;
   std::FILE* file_ = nullptr;
   std::string lastRaw_;
+  bool failed_ = false;
 };
 
 // One entry of a chart file as a list reader gets it: a chart, or an entry that does not read (a

@@ -62,6 +62,7 @@ FileResult LoadFavorites(std::vector<ChartDbRecord>& entries, const std::filesys
       entries.push_back(std::move(r));
     }
   }
+  if (file.Failed()) return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end");
   return FileResult::Ok();
 }
 
@@ -77,6 +78,9 @@ FileResult SaveFavorites(const std::vector<ChartDbRecord>& entries, const std::f
 
 FileResult AddFavorite(std::vector<ChartDbRecord>& entries, const ChartRecord& chart,
                        const std::filesystem::path& programFolder) {
+  // A list read from a file that does not read whole must never be saved over it.
+  std::vector<ChartDbRecord> current;
+  if (FileResult loaded = LoadFavorites(current, programFolder); !loaded) return loaded;
   entries.push_back(ChartToDbRecord(chart, 1));
   if (FileResult saved = SaveFavorites(entries, programFolder); !saved) return saved;
   return LoadFavorites(entries, programFolder);
@@ -85,6 +89,8 @@ FileResult AddFavorite(std::vector<ChartDbRecord>& entries, const ChartRecord& c
 FileResult DeleteFavorite(std::vector<ChartDbRecord>& entries, int index,
                           const std::filesystem::path& programFolder) {
   if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return FileResult::Ok();
+  std::vector<ChartDbRecord> current;
+  if (FileResult loaded = LoadFavorites(current, programFolder); !loaded) return loaded;
   entries.erase(entries.begin() + index);
   if (FileResult saved = SaveFavorites(entries, programFolder); !saved) return saved;
   return LoadFavorites(entries, programFolder);

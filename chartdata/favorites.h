@@ -38,7 +38,8 @@ FileResult SaveFavorites(const std::vector<ChartDbRecord>& entries, const std::f
 void ClearFavorites(std::vector<ChartDbRecord>& entries);
 
 // Add and delete as the favourites dialog does them: change the list, save it, read it again.
-// On a failed save the file stays as it was and the list keeps the change.
+// On a failed save the file stays as it was and the list keeps the change. Nothing is saved while
+// the file does not read to its end.
 FileResult AddFavorite(std::vector<ChartDbRecord>& entries, const ChartRecord& chart,
                        const std::filesystem::path& programFolder);
 FileResult DeleteFavorite(std::vector<ChartDbRecord>& entries, int index,

@@ -612,6 +612,18 @@ TEST(ChartDbDeleteTest, IncompleteLastRecordStaysBehindTheRecords) {
   EXPECT_EQ(ReadAll(dir / "d.qvm").records.at(0).AstName, "Two");
 }
 
+TEST(ChartDbDeleteTest, ReadErrorRefusesTheRewrite) {
+  // Reading this file fails at its first byte: a delete must not take it for an empty file.
+  TempDir dir;
+  fs::create_symlink("/proc/self/mem", dir / "mem.ddd");
+  FileResult d = DeleteChartDbRecords(dir / "mem.ddd", {0});
+  EXPECT_FALSE(d);
+  EXPECT_NE(d.message.find("nothing was deleted"), std::string::npos) << d.message;
+  std::vector<ChartDbEntry> entries;
+  EXPECT_FALSE(ReadChartDbEntries(dir / "mem.ddd", entries));
+  EXPECT_TRUE(fs::is_symlink(dir / "mem.ddd"));
+}
+
 TEST(ChartDbDeleteTest, MissingFileOrNoKindIsAnError) {
   TempDir dir;
   EXPECT_FALSE(DeleteChartDbRecords(dir / "none.qvm", {0}));
