@@ -168,6 +168,37 @@ TEST_F(EphemReference, ApparentPositions) {
   }
 }
 
+// The parallax shift of the Moon (topocentric minus geocentric) against the
+// reference's, at the same Universal Time; the spherical Earth of the
+// correction accounts for up to about 20".
+TEST_F(EphemReference, MoonParallaxShift) {
+  const double places[][2] = {{55.75, 37.62}, {-33.9, 18.4}, {0.0, -75.0}, {64.1, -21.9}};
+  ApparentOptions opt;
+  double worst = 0.0, largest = 0.0;
+  for (const auto& place : places) {
+    swe_set_topo(place[1], place[0], 0.0);
+    for (double T = 1.0; T < 1.3; T += 0.37 / 36525.0 * 17.0) {
+      MoonApparent m;
+      MoonApparentPosition(T, opt, m);
+      double tl, tb;
+      TopocentricCorrection(m.Longitude, m.Latitude, place[0], place[1], T, m.Distance, tl, tb);
+      const double jdUt = 2415020.0 + T * 36525.0;
+      const int flags = SEFLG_SWIEPH | SEFLG_TRUEPOS | SEFLG_NOABERR | SEFLG_NOGDEFL;
+      double geo[6], topo[6];
+      char err[AS_MAXCH] = "";
+      ASSERT_GE(swe_calc_ut(jdUt, SE_MOON, flags, geo, err), 0) << err;
+      ASSERT_GE(swe_calc_ut(jdUt, SE_MOON, flags | SEFLG_TOPOCTR, topo, err), 0) << err;
+      const double ours = std::fmod(tl - m.Longitude + 540.0, 360.0) - 180.0;
+      const double theirs = std::fmod(topo[0] - geo[0] + 540.0, 360.0) - 180.0;
+      worst = std::max(worst, std::fabs(ours - theirs) * 3600.0);
+      worst = std::max(worst, std::fabs((tb - m.Latitude) - (topo[1] - geo[1])) * 3600.0);
+      largest = std::max(largest, std::fabs(theirs) * 3600.0);
+    }
+  }
+  EXPECT_LT(worst, 30.0);
+  EXPECT_GT(largest, 2400.0);  // the shifts compared are large ones
+}
+
 // Before 1600 the classical theory holds Uranus and Neptune far better than
 // the series (the reference's analytical ephemeris, heliocentric, 1000-1600).
 TEST_F(EphemReference, ClassicalOuterTheoryBefore1600) {
