@@ -108,6 +108,8 @@ TimeConvFunction TimeConvByName(std::string_view text) {
 
 // ---- definitions ----
 
+bool IsObjectNumber(int32_t n) { return n >= 0 && n < ObjectCount; }
+
 bool ReadScanParams(const TSpecIniFile& ini, const std::string& section, ScanParams& p) {
   p = ScanParams{};
   p.Name = Utf8Truncate(ini.ReadString(section, "Name", ""), ScanNameMax);
@@ -115,23 +117,28 @@ bool ReadScanParams(const TSpecIniFile& ini, const std::string& section, ScanPar
   p.SupportChart = ini.ReadInteger(section, "SupportChart", 0);
   p.SupportChartUsesLocalChart = ini.ReadInteger(section, "SupportChartUsesLocalChart", 0);
   if (p.Name.empty()) return false;
+  // Return chart kinds are looked up by number; above 9 means none, below 0 means nothing.
+  if (p.SupportChart < 0) return false;
   p.Kind = ini.ReadInteger(section, "Kind", -1);
   switch (p.Kind) {
     case skTimeConversion:
+      // The object whose arc shifts the cusps indexes the chart tables.
       return ReadTimeConversion(ini, section, p) &&
              ReadRequiredInt(ini, section, "TransitCoordFrom", -1, p.TransitCoordFrom) &&
-             ReadRequiredInt(ini, section, "CuspFromObj", -1000, p.CuspFromObj);
+             ReadRequiredInt(ini, section, "CuspFromObj", -1000, p.CuspFromObj) &&
+             (p.CuspFromObj == -1 || IsObjectNumber(p.CuspFromObj));
     case skFixedRate:
       return ReadRequiredReal(ini, section, "DegrPerYear", p.DegrPerYear) &&
              ReadRequiredInt(ini, section, "RefProection", -1, p.RefProection);
     case skPlanetArc:
       return ReadTimeConversion(ini, section, p) &&
-             ReadRequiredInt(ini, section, "PlanetsArc", -1, p.PlanetsArc);
+             ReadRequiredInt(ini, section, "PlanetsArc", -1, p.PlanetsArc) && IsObjectNumber(p.PlanetsArc);
     case skMovingPoint: {
       if (!ReadRequiredInt(ini, section, "MPKind", -1, p.MPKind)) return false;
       if (!ReadRequiredReal(ini, section, "MPBeginPoint", p.MPBeginPoint)) return false;
       p.MPBeginHouse = ini.ReadInteger(section, "MPBeginHouse", -1);
-      if (p.MPKind == 1 && p.MPBeginHouse == -1) return false;
+      // The start house picks one of the twelve cusps.
+      if (p.MPKind == 1 && (p.MPBeginHouse < 1 || p.MPBeginHouse > 12)) return false;
       return ReadRequiredReal(ini, section, "MPDegrPerYear", p.MPDegrPerYear);
     }
     default:
