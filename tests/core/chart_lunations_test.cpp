@@ -83,6 +83,24 @@ TEST_F(LunationsTest, EclipseTestAndSearch) {
   const EclipsePair none = FindEclipsesAround(std::nan(""));
   EXPECT_EQ(none.Previous, Undefined);
   EXPECT_EQ(none.Next, Undefined);
+  // Millennia away Delta T moves the true new moons hours from the mean ones
+  // that the eclipse test looks at, and the search finds nothing: a side
+  // without a find is Undefined, never a stale value.
+  int nothing = 0;
+  for (double T : {-30.0, -25.0, 25.0, 30.0}) {
+    ChartRecord c;
+    c.T = T;
+    c.Mask[15] = c.Mask[16] = 1;
+    ASSERT_TRUE(CalcChart(c, 1, Undefined));
+    for (int i : {15, 16}) {
+      if (c.GeoLong[i] == Undefined) {
+        ++nothing;
+      } else {
+        EXPECT_TRUE(c.GeoLong[i] >= 0.0 && c.GeoLong[i] < 360.0);
+      }
+    }
+  }
+  EXPECT_GT(nothing, 0);
 }
 
 TEST_F(LunationsTest, ChartPointsFromTheSearches) {
