@@ -133,15 +133,24 @@ TEST(ProgressionKeys, PointOnTheHorizonStillGetsAPosition) {
   EXPECT_LT(OffTurn(r1), 1e-6);
 }
 
-TEST(ProgressionKeys, NewtonBranchBeyondTheBracketingRange) {
-  // tan(lat) tan(decl) beyond pi/2: one root, in 0..360 after reduction, the same equation.
-  for (double H : {-150.0, -60.0, 10.0, 80.0, 170.0}) {
-    const double lat = 70.0, delta = 23.0;
-    double r1, r2, r3, r4;
-    SolveEclipticPoint(r1, r2, r3, r4, 200.0 + H, 200.0, delta, lat);
-    ASSERT_NE(r1, NoEclipticRoot) << H;
-    EXPECT_TRUE(std::isfinite(r1));
-    EXPECT_EQ(r2, NoEclipticRoot);
+TEST(ProgressionKeys, EveryBranchSolvesTheSameCondition) {
+  // With y the first root (minus 180 above the horizon): cos(H + y) = -r (1 - y / 90), y in
+  // 0..180, r = tan(lat) tan(decl). Latitude 80 with declination -23 takes the Newton steps.
+  const double rad = 3.14159265358979323846 / 180;
+  for (double lat : {0.0, 45.0, 70.0, 80.0, -60.0}) {
+    for (double delta : {-23.0, 0.5, 10.0, 23.0}) {
+      for (double H = -170; H < 180; H += 20) {
+        double r1, r2, r3, r4;
+        SolveEclipticPoint(r1, r2, r3, r4, 200 + H, 200, delta, lat);
+        ASSERT_NE(r1, NoEclipticRoot);
+        const double r = std::tan(lat * rad) * std::tan(delta * rad);
+        const bool above = std::cos(lat * rad) * std::cos(H * rad) * std::cos(delta * rad) +
+                               std::sin(lat * rad) * std::sin(delta * rad) > 0;
+        const double y = ModReal(360, r1 - (above ? 180 : 0));
+        EXPECT_LE(y, 180.0 + 1e-9) << lat << " " << delta << " " << H;
+        EXPECT_NEAR(std::cos((H + y) * rad), -r * (1 - y / 90), 1e-7) << lat << " " << delta << " " << H;
+      }
+    }
   }
 }
 
