@@ -55,12 +55,22 @@ double PackedFromSeconds(std::int64_t v) {
   return sign * (static_cast<double>(d) + static_cast<double>(m) / 100.0 + static_cast<double>(s) / 10000.0);
 }
 
+template <typename Int>
+Int Clamped(std::int64_t v) {
+  return static_cast<Int>(std::clamp<std::int64_t>(v, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
+}
+
+// 3600 h + 60 m + s of a packed value (a value far out of range is clamped, never overflows).
+std::int64_t SecondsOfPacked(double packed) {
+  std::int32_t d = 0, m = 0, s = 0;
+  SexagesimalToDMS(packed, d, m, s);
+  return 3600 * static_cast<std::int64_t>(d) + 60 * m + s;
+}
+
 // sign x (3600 d + 60 m + s) of a packed value.
 std::int32_t SecondsFromPacked(double packed) {
-  std::int32_t sign = packed > 0 ? 1 : -1;
-  std::int32_t d = 0, m = 0, s = 0;
-  SexagesimalToDMS(std::fabs(packed), d, m, s);
-  return sign * (3600 * d + 60 * m + s);
+  std::int64_t sign = packed > 0 ? 1 : -1;
+  return Clamped<std::int32_t>(sign * SecondsOfPacked(std::fabs(packed)));
 }
 
 // A packed coordinate as the ".DDD" writer prints it; a value that prints as zero is zero, so that
@@ -303,12 +313,11 @@ void TsjRecordHeader(const ChartDbRecord& r, TsjRecord& tsj) {
   WriteInt16LE(p + TsjYear, r.IYear);
   p[TsjMonth] = static_cast<unsigned char>(r.IMonth & 0xFF);
   p[TsjDay] = static_cast<unsigned char>(r.IDay & 0xFF);
+  WriteInt32LE(p + TsjTime, Clamped<std::int32_t>(SecondsOfPacked(r.DHNatal)));
+  std::int64_t sign = r.DGreen > 0 ? 1 : -1;
   std::int32_t h = 0, m = 0, s = 0;
-  SexagesimalToDMS(r.DHNatal, h, m, s);
-  WriteInt32LE(p + TsjTime, h * 3600 + m * 60 + s);
-  std::int32_t sign = r.DGreen > 0 ? 1 : -1;
   SexagesimalToDMS(std::fabs(r.DGreen), h, m, s);
-  WriteInt16LE(p + TsjZone, static_cast<std::int16_t>(-(sign * (60 * h + m))));
+  WriteInt16LE(p + TsjZone, Clamped<std::int16_t>(-(sign * (60 * static_cast<std::int64_t>(h) + m))));
   WriteInt32LE(p + TsjLat, SecondsFromPacked(r.DLatitude));
   WriteInt32LE(p + TsjLon, -SecondsFromPacked(r.DLongitude));
   p[TsjLetter] = 'K';

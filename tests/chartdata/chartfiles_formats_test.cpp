@@ -477,6 +477,19 @@ TEST(ChartDbWriteTest, TsjHeaderAndPositionsByOffset) {
   EXPECT_NEAR(back.DLongitude, -37.35, 1e-12);
   EXPECT_NEAR(back.DHNatal, 14.3015, 1e-12);
 
+  // Values of a damaged record neither overflow nor pass for others.
+  ChartDbRecord damaged = r;
+  damaged.DHNatal = 1e300;
+  damaged.DGreen = std::nan("");
+  damaged.DLatitude = -1e12;
+  damaged.DLongitude = 1e12;
+  TsjRecord junk{};
+  TsjRecordHeader(damaged, junk);
+  std::string j(junk.begin(), junk.end());
+  EXPECT_EQ(GetI32(j, 4), 2147483647);
+  EXPECT_EQ(GetI32(j, 10), -2147483647 - 1);
+  EXPECT_EQ(GetI32(j, 14), -2147483647);
+
   ChartRecord chart;
   for (int i = 0; i < PlanetCount; ++i) {
     chart.GeoLong[static_cast<std::size_t>(i)] = 10.5 + i;

@@ -120,6 +120,18 @@ TEST(TsjFileTest, SomePlanetIsStoredRetrograde) {
   EXPECT_TRUE(seen);
 }
 
+TEST(TsjFileTest, DamagedRecordsAreWrittenOrRefusedWithoutHarm) {
+  TempDir dir;
+  ChartDbRecord r = Record("Damaged", 1990);
+  r.DHNatal = std::nan("");
+  r.DGreen = 1e300;
+  r.IMonth = 14;
+  r.DLatitude = 95.0;
+  FileResult w = WriteChartDbFile({r}, dir / "a.tsj");
+  if (!w) EXPECT_FALSE(fs::exists(dir / "a.tsj"));
+  else EXPECT_EQ(ReadBytes(dir / "a.tsj").size(), 227u);
+}
+
 bool FailingHook(const fs::path&) { return false; }
 
 TEST(TsjFileTest, FailedRewriteLeavesTheOldFile) {
