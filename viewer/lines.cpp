@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/aspects.h"
 #include "core/conv.h"
+#include "core/glyphs.h"
 #include "core/names.h"
 #include "core/timescale.h"
 #include "core/types.h"
+#include "viewer/techniques.h"
+#include "viewer/timetexts.h"
 
 namespace orva {
 
@@ -256,6 +260,113 @@ void TechniqueLines::Finish(LineList& out) {
     if (auto l = line.builder.Finish()) out.push_back(std::move(l));
   }
   lines_.clear();
+}
+
+namespace {
+
+class TableMeasure : public AspectMeasure {
+ public:
+  bool InOrb(int aspect, double orb, double first, double second) const override {
+    return AspectInOrb(Angle(aspect), orb, first, second);
+  }
+  double SignedDistance(int aspect, double first, double second) const override {
+    return SignedAspectDistance(aspect, first, second);
+  }
+  double Angle(int aspect) const override {
+    if (aspect < 1 || aspect >= static_cast<int>(AspectTable.size())) return -1.0;
+    return AspectTable[static_cast<std::size_t>(aspect)].Angle;
+  }
+};
+
+std::string ObjectName(int o) {
+  return (o >= 0 && o < ObjectCount) ? std::string(ObjectNames[static_cast<std::size_t>(o)]) : std::string();
+}
+std::string AspectLabel(int j) {
+  return (j >= 1 && j < static_cast<int>(AspectTable.size())) ? AspectTable[static_cast<std::size_t>(j)].Label
+                                                               : std::string();
+}
+std::string ObjectGlyph(const Settings& s, int o) {
+  return (o >= 0 && o < ObjectCount) ? GlyphChar(s.ObjectGlyphs[static_cast<std::size_t>(o)]) : std::string();
+}
+std::string AspectGlyph(const Settings& s, int j) {
+  return (j >= 1 && j < static_cast<int>(s.AspectGlyphs.size())) ? GlyphChar(s.AspectGlyphs[static_cast<std::size_t>(j)])
+                                                                  : std::string();
+}
+std::string TechniqueName(const DynLineParams& p) {
+  std::string name;
+  if (p.technique) p.technique->GetName(name);
+  return name;
+}
+
+}  // namespace
+
+const AspectMeasure& ProgramAspectMeasure() {
+  static const TableMeasure measure;
+  return measure;
+}
+
+void GetLineText(const DynLineParams& p, int style, std::string& text) {
+  if (style == 1) {
+    const SettingsPtr s = CurrentSettings();
+    switch (p.kind) {
+      case LineKind::lkNatal:
+        text = ObjectGlyph(*s, p.movingObject) + "= " + AspectGlyph(*s, p.aspect) + " " + ObjectGlyph(*s, p.natalObject);
+        break;
+      case LineKind::lkMutual:
+        text = ObjectGlyph(*s, p.objectA) + "= " + AspectGlyph(*s, p.aspect) + "  " + ObjectGlyph(*s, p.objectB) + "=";
+        break;
+      case LineKind::lkIngress: text = ObjectGlyph(*s, p.ingressObject) + GlyphChar(0xF7); break;
+    }
+    return;
+  }
+  switch (p.kind) {
+    case LineKind::lkNatal:
+      text = ObjectName(p.movingObject) + " p " + AspectLabel(p.aspect) + "  " + ObjectName(p.natalObject) + " nat ";
+      break;
+    case LineKind::lkMutual:
+      text = ObjectName(p.objectA) + " p  " + AspectLabel(p.aspect) + "  " + ObjectName(p.objectB) + " p";
+      break;
+    case LineKind::lkIngress: text = ObjectName(p.ingressObject) + "->"; break;
+  }
+}
+
+void GetLineTitle(const DynLineParams& p, std::string& text) {
+  switch (p.kind) {
+    case LineKind::lkNatal:
+      text = ObjectName(p.movingObject) + " p " + AspectLabel(p.aspect) + "  " + ObjectName(p.natalObject) + " nat";
+      break;
+    case LineKind::lkMutual:
+      text = ObjectName(p.objectA) + " p " + AspectLabel(p.aspect) + "  " + ObjectName(p.objectB) + " p";
+      break;
+    case LineKind::lkIngress: text = ObjectName(p.ingressObject) + "->INGRESS"; break;
+  }
+}
+
+void GetLineTextWithScan(const TOrvaDDyn& line, std::string& text) {
+  GetLineTitle(line.params, text);
+  text += "  (p=" + TechniqueName(line.params) + ")";
+}
+
+void GetEventText(const TOrvaSSingleEvent& e, int style, std::string& text, double zoneHours) {
+  GetLineText(e.params, style, text);
+  const bool ingress = e.params.kind == LineKind::lkIngress;
+  const bool signKnown = e.sign >= 1 && e.sign <= 12;
+  if (style == 1) {
+    if (ingress && signKnown) text += GlyphChar(CurrentSettings()->SignGlyphs[static_cast<std::size_t>(e.sign)]);
+    return;
+  }
+  std::string date;
+  FormatLocalDateTime(1, false, date, e.T, zoneHours);
+  if (ingress) {
+    text += (signKnown ? std::string(SignNames[static_cast<std::size_t>(e.sign)]) : std::string()) + " " + date;
+  } else {
+    text = EventKindPrefix(e.kind) + text + "  " + date;
+  }
+}
+
+void GetEventTextWithScan(const TOrvaSSingleEvent& e, int style, std::string& text, double zoneHours) {
+  GetEventText(e, style, text, zoneHours);
+  text += "   (p=" + TechniqueName(e.params) + ")";
 }
 
 int GetLineHarmony(const DynLineParams& params) {

@@ -206,6 +206,15 @@ class TechniqueLines {
   std::vector<Line> lines_;
 };
 
+// Line texts. Style 0 names, style 1 one symbol-font character per object or aspect.
+void GetLineText(const DynLineParams& params, int style, std::string& text);
+void GetLineTitle(const DynLineParams& params, std::string& text);
+// The title and the technique's name: the text of the aspect history list.
+void GetLineTextWithScan(const TOrvaDDyn& line, std::string& text);
+// Event texts; style 0 with the date of T shifted by zoneHours.
+void GetEventText(const TOrvaSSingleEvent& event, int style, std::string& text, double zoneHours);
+void GetEventTextWithScan(const TOrvaSSingleEvent& event, int style, std::string& text, double zoneHours);
+
 // Harmony of a line: -1 tense, 0 neutral, +1 harmonious.
 int GetLineHarmony(const DynLineParams& params);
 

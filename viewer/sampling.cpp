@@ -8,7 +8,16 @@
 #include <limits>
 #include <thread>
 
+#include "core/aspects.h"
+#include "core/chart.h"
+#include "core/chartrecord.h"
+#include "core/conv.h"
+#include "core/houses.h"
+#include "core/settings.h"
+#include "core/timescale.h"
 #include "core/types.h"
+#include "viewer/supportchart.h"
+#include "viewer/techniques.h"
 
 namespace orva {
 
@@ -218,6 +227,260 @@ bool CalculateHistory(const std::vector<TechniqueJob>& jobs, const NatalPoints& 
   }
   if (progress) progress->Stop();
   return complete;
+}
+
+}  // namespace orva
+
+namespace orva {
+
+namespace {
+
+bool Uses(const ObjectMask& mask, int object) { return mask[static_cast<std::size_t>(object)] != 0; }
+
+// The natal copy gets every object that the kind reads from it or from the support chart
+// (which is computed from it); it does not depend on the sample, so it is done once.
+ChartRecord CompletedNatalCopy(const ScanParams& params, const ObjectMask& mask, const ChartRecord& natal) {
+  ChartRecord copy = natal;
+    ObjectMask& m = copy.Mask;
+    const ObjectMask saved = m;
+    bool added = false;
+    auto add = [&](int o) {
+      if (o >= 0 && o < ObjectCount && m[static_cast<std::size_t>(o)] == 0) {
+        m[static_cast<std::size_t>(o)] = 1;
+        added = true;
+      }
+    };
+    switch (params.Kind) {
+      case skTimeConversion:
+        // The cusp shift reads object CuspFromObj and the MC of the support chart.
+        if (MaskNeedsHouses(mask) && params.CuspFromObj != -1) {
+          add(params.CuspFromObj);
+          add(27);
+        }
+        break;
+      case skFixedRate:
+        for (int o = 0; o < ObjectCount; ++o)
+          if (Uses(mask, o)) add(o);
+        break;
+      case skPlanetArc:
+        for (int o = 0; o < ObjectCount; ++o)
+          if (Uses(mask, o)) add(o);
+        add(params.PlanetsArc);
+        break;
+      case skMovingPoint:
+        if (params.MPKind == 1) add(17 + params.MPBeginHouse);
+        break;
+      default: break;
+    }
+    if (added) CalcChart(copy, 1, Undefined);
+    // The positions stay computed; the mask is the natal one again.
+    copy.Mask = saved;
+    return copy;
+}
+
+
+class TechniqueComputer : public MovedChartComputer {
+ public:
+  // natalCopy: the natal chart completed by CompletedNatalCopy.
+  TechniqueComputer(const ScanParams& params, const ObjectMask& mask, const ChartRecord& natalCopy,
+                    const MomentRecord& local)
+      : params_(params),
+        mask_(mask),
+        local_(local),
+        settings_(CurrentSettings()),
+        support_(params.SupportChart, params.SupportChartUsesLocalChart),
+        natalCopy_(natalCopy) {}
+
+  void ComputeAt(double t, MovedPositions& out) override {
+    ChartRecord& support = supportChart_;
+    if (support_.Active()) {
+      if (!support_.Build(natalCopy_, local_, t, support)) return;  // no return: all undefined
+    } else if (!supportReady_) {
+      support = natalCopy_;
+      supportReady_ = true;
+    }
+    switch (params_.Kind) {
+      case skTimeConversion: TimeConversion(support, t, out); break;
+      case skFixedRate: FixedRate(support, t, out); break;
+      case skPlanetArc: PlanetArc(support, t, out); break;
+      case skMovingPoint: MovingPoint(support, t, out); break;
+      default: break;
+    }
+  }
+
+ private:
+  void TimeConversion(const ChartRecord& support, double t, MovedPositions& out) {
+    ChartRecord& moved = moved_;
+    ObjectMask movedMask = mask_;
+    auto want = [&](int o) {
+      if (o >= 0 && o < ObjectCount) movedMask[static_cast<std::size_t>(o)] = 1;
+    };
+    if (Uses(mask_, 35)) { want(18); want(1); }
+    if (Uses(mask_, 36)) { want(4); want(6); want(18); }
+    if (!params_.TimeConv) return;
+    double rate = 0.0;
+    const double T = params_.TimeConv(support.Moment, local_, params_.AdditionalI, support.T, t,
+                                      params_.AdditionalR, 0, rate);
+    const int c = params_.CuspFromObj;
+    const bool houses = MaskNeedsHouses(mask_);
+    if (houses) {
+      if (c != -1) want(c);
+      want(27);
+    }
+    moved.Moment = (params_.TransitCoordFrom == 1 && c == -1) ? local_ : support.Moment;
+    moved.Mask = movedMask;
+    moved.T = T;
+    if (!std::isfinite(T) || !CalcChart(moved, 1, T)) return;
+    out.longitude = moved.GeoLong;
+    out.declination = moved.Decl;
+
+    if (houses && c >= 0 && c < ObjectCount) {
+      const double from = support.GeoLong[static_cast<std::size_t>(c)];
+      const double to = moved.GeoLong[static_cast<std::size_t>(c)];
+      const double mc = support.GeoLong[27];
+      if (IsUndefined(from) || IsUndefined(to) || IsUndefined(mc) || IsUndefined(support.GeoLong[0])) {
+        for (int o = 18; o <= 29; ++o) out.longitude[static_cast<std::size_t>(o)] = Undefined;
+      } else {
+        const double arc = AngleDifference(from, to);
+        HouseCusps cusps{};
+        CalcHouseCuspsFromMC(cusps, ModReal(360, mc + arc), support.GeoLong[0], support.T,
+                             MomentLongitude(support.Moment), MomentLatitude(support.Moment));
+        for (int k = 0; k < 12; ++k) out.longitude[static_cast<std::size_t>(18 + k)] = cusps[static_cast<std::size_t>(k)];
+      }
+    }
+    // The parts on the moved (and shifted) positions.
+    auto& lon = out.longitude;
+    auto part = [&](int a, int b) {
+      const double v = lon[18], x = lon[static_cast<std::size_t>(a)], y = lon[static_cast<std::size_t>(b)];
+      if (IsUndefined(v) || IsUndefined(x) || IsUndefined(y)) return Undefined;
+      const int rule = settings_->FortuneNightFlag;
+      bool day = true;
+      if (rule == 1) {
+        const int h = HouseOfLongitudeInArray(lon, lon[0]);
+        day = h >= 7 && h <= 12;
+      } else if (rule != 0) {
+        return -1.0;  // keep the moved chart's value
+      }
+      return ModReal(360, day ? v + x - y : v - x + y);
+    };
+    if (Uses(mask_, 35)) {
+      const double p = part(1, 0);
+      if (p != -1.0) lon[35] = p;
+    }
+    if (Uses(mask_, 36)) {
+      const double p = part(4, 6);
+      if (p != -1.0) lon[36] = p;
+    }
+  }
+
+  double YearsArc(const ChartRecord& support, double t, double perYear) const {
+    return (t - support.T) * perYear / (TropicalYear * OneDay);
+  }
+
+  void FixedRate(const ChartRecord& support, double t, MovedPositions& out) {
+    if (params_.DegrPerYear == 0.0 && params_.SupportChart != 0) {
+      // The technique is the return chart itself.
+      out.longitude = support.GeoLong;
+      out.declination = support.Decl;
+      return;
+    }
+    const double arc = YearsArc(support, t, params_.DegrPerYear);
+    for (int i = 0; i < ObjectCount; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (!Uses(mask_, i) || IsUndefined(natalCopy_.GeoLong[k]) || IsUndefined(support.GeoLong[k])) continue;
+      if (params_.RefProection == 0)
+        out.longitude[k] = ModReal(360, support.GeoLong[k] + arc);
+      else if (params_.RefProection == 1)
+        out.longitude[k] = RAToLongitudeFixed(LongitudeToRAFixed(support.GeoLong[k]) + arc);
+    }
+  }
+
+  void PlanetArc(const ChartRecord& support, double t, MovedPositions& out) {
+    const int p = params_.PlanetsArc;
+    if (p < 0 || p >= ObjectCount || !params_.TimeConv) return;
+    ChartRecord& moved = moved_;
+    moved.Mask.fill(0);
+    moved.Mask[static_cast<std::size_t>(p)] = 1;
+    double rate = 0.0;
+    moved.T = params_.TimeConv(support.Moment, local_, params_.AdditionalI, support.T, t,
+                               params_.AdditionalR, 0, rate);
+    moved.Moment = natalCopy_.Moment;
+    if (!std::isfinite(moved.T) || !CalcChart(moved, 1, Undefined)) return;
+    const double from = support.GeoLong[static_cast<std::size_t>(p)];
+    const double to = moved.GeoLong[static_cast<std::size_t>(p)];
+    if (IsUndefined(from) || IsUndefined(to)) return;
+    const double arc = AngleDifference(from, to);
+    for (int i = 0; i < ObjectCount; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (!Uses(mask_, i) || IsUndefined(natalCopy_.GeoLong[k]) || IsUndefined(support.GeoLong[k])) continue;
+      out.longitude[k] = ModReal(360, support.GeoLong[k] + arc);
+    }
+  }
+
+  void MovingPoint(const ChartRecord& support, double t, MovedPositions& out) {
+    const double arc = YearsArc(support, t, params_.MPDegrPerYear);
+    if (params_.MPKind == 0) {
+      out.longitude[0] = ModReal(360, params_.MPBeginPoint + arc);
+    } else if (params_.MPKind == 1) {
+      out.longitude[0] = HouseDegreeToLongitude(support, ModReal(360, (params_.MPBeginHouse - 1) * 30.0 + arc));
+    }
+  }
+
+  ScanParams params_;
+  ObjectMask mask_;
+  MomentRecord local_;
+  SettingsPtr settings_;
+  SupportChartBuilder support_;
+  ChartRecord natalCopy_;
+  ChartRecord supportChart_;
+  bool supportReady_ = false;
+  ChartRecord moved_;
+};
+
+}  // namespace
+
+TechniqueLineSetup LineSetupOf(const TScan& scan) {
+  TechniqueLineSetup s;
+  s.technique = &scan;
+  for (int o = 0; o < ObjectCount; ++o)
+    s.mask[static_cast<std::size_t>(o)] = static_cast<std::uint16_t>(scan.Maska[static_cast<std::size_t>(o)]);
+  for (int j = 1; j <= AspectCount; ++j)
+    if (scan.Aspects.Has(j)) s.aspects.push_back(j);
+  s.natalLines = scan.Situation.Has(SituationNatal);
+  s.mutualLines = scan.Situation.Has(SituationMoving);
+  s.ingressLines = scan.Situation.Has(SituationSignIngress);
+  s.orb = scan.ScanOrbTable[0][0];
+  s.hasDeclinations = ScanHasExtraSeries(scan.Params);
+  return s;
+}
+
+NatalPoints NatalPointsOf(const ChartRecord& natal) {
+  NatalPoints p;
+  for (int o = 0; o < ObjectCount; ++o)
+    p.mask[static_cast<std::size_t>(o)] = static_cast<std::uint16_t>(natal.Mask[static_cast<std::size_t>(o)]);
+  p.longitude = natal.GeoLong;
+  p.declination = natal.Decl;
+  return p;
+}
+
+MovedChartFactory TechniqueFactory(const TScan& scan, const ChartRecord& natal, const MomentRecord& local) {
+  // The natal copy is completed once here and shared by the computers of every thread.
+  auto copy = std::make_shared<const ChartRecord>(CompletedNatalCopy(scan.Params, scan.Maska, natal));
+  return [params = scan.Params, mask = scan.Maska, copy, local]() -> std::unique_ptr<MovedChartComputer> {
+    return std::make_unique<TechniqueComputer>(params, mask, *copy, local);
+  };
+}
+
+bool CalculateAll(const TScanList& scans, const ChartRecord& natal, const MomentRecord& local,
+                  const SamplingGrid& grid, CalculationProgress* progress, LineList& out,
+                  const SamplingOptions& options) {
+  std::vector<TechniqueJob> jobs;
+  for (int i = 0; i < scans.Count(); ++i) {
+    const TScan& scan = scans.Items(i);
+    if (!scan.Use) continue;
+    jobs.push_back(TechniqueJob{LineSetupOf(scan), TechniqueFactory(scan, natal, local)});
+  }
+  return CalculateHistory(jobs, NatalPointsOf(natal), grid, ProgramAspectMeasure(), progress, out, options);
 }
 
 }  // namespace orva

@@ -99,3 +99,28 @@ bool CalculateHistory(const std::vector<TechniqueJob>& jobs, const NatalPoints& 
                       const SamplingOptions& options = {});
 
 }  // namespace orva
+
+namespace orva {
+
+class TScan;
+class TScanList;
+struct ChartRecord;
+struct MomentRecord;
+
+// What a technique's settings make of its lines: its mask, aspect set, options "p/n", "p/p"
+// and "Sign", the orb of cell (0, 0) and whether it keeps declinations.
+TechniqueLineSetup LineSetupOf(const TScan& scan);
+// The natal chart's mask, longitudes and declinations.
+NatalPoints NatalPointsOf(const ChartRecord& natal);
+
+// The moved chart of a technique by its Kind, with its support chart; the natal copy is
+// completed once for the whole sampling. One computer per thread.
+MovedChartFactory TechniqueFactory(const TScan& scan, const ChartRecord& natal, const MomentRecord& local);
+
+// The main window's Calculate after its grid: every technique whose Use is set, in list
+// order, sampled and turned into lines (appended to out). False after a break.
+bool CalculateAll(const TScanList& scans, const ChartRecord& natal, const MomentRecord& local,
+                  const SamplingGrid& grid, CalculationProgress* progress, LineList& out,
+                  const SamplingOptions& options = {});
+
+}  // namespace orva

@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 
+#include "core/chart.h"
+#include "core/chartrecord.h"
+#include "core/objectpos.h"
 #include "core/timescale.h"
 #include "core/types.h"
 
@@ -110,6 +113,84 @@ std::optional<double> ReturnFinder::Find(double start) {
   checkedTo_ = start;
   checkedQ_ = qs;
   return found_;
+}
+
+}  // namespace orva
+
+namespace orva {
+
+struct SupportChartBuilder::Cache {
+  std::unique_ptr<ReturnFinder> finder;
+  double placeLon = 0, placeLat = 0;
+  double target = 0;
+  bool haveChart = false;
+  double chartReturn = 0;
+  ObjectMask chartMask{};
+  ChartRecord chart;
+};
+
+SupportChartBuilder::SupportChartBuilder(int supportChart, int usesLocalChart)
+    : row_(FindSupportChartRow(supportChart)), usesLocal_(usesLocalChart), cache_(std::make_unique<Cache>()) {}
+
+SupportChartBuilder::~SupportChartBuilder() = default;
+
+std::int64_t SupportChartBuilder::Searches() const {
+  return cache_->finder ? cache_->finder->Searches() : 0;
+}
+
+double SupportChartBuilder::Quantity(const SupportChartRow& row, double T, double lon, double lat) {
+  if (row.object < 0) {
+    const double moon = ObjectLongitudeAt(1, T, lon, lat);
+    const double sun = ObjectLongitudeAt(0, T, lon, lat);
+    if (IsUndefined(moon) || IsUndefined(sun)) return Undefined;
+    return ModReal(360, moon - sun);
+  }
+  return row.sidereal ? ObjectSiderealLongitudeAt(row.object, T, lon, lat)
+                      : ObjectLongitudeAt(row.object, T, lon, lat);
+}
+
+bool SupportChartBuilder::Build(const ChartRecord& natal, const MomentRecord& local, double t,
+                                ChartRecord& support) {
+  if (!row_) return true;
+  Cache& c = *cache_;
+  if (!c.finder) {
+    // The place of the search: kinds 1 and 2 follow usesLocalChart (any value but 1 reads as
+    // the natal place); kinds 3..9 always search at the natal place.
+    const MomentRecord& place = (!row_->fine && usesLocal_ == 1) ? local : natal.Moment;
+    c.placeLon = MomentLongitude(place);
+    c.placeLat = MomentLatitude(place);
+    if (row_->natalTarget) {
+      c.target = natal.GeoLong[0];
+    } else if (row_->newMoon) {
+      c.target = 0.0;
+    } else {
+      c.target = Quantity(*row_, natal.T, MomentLongitude(natal.Moment), MomentLatitude(natal.Moment));
+    }
+    if (IsUndefined(c.target)) return false;
+    const SupportChartRow row = *row_;
+    const double lon = c.placeLon, lat = c.placeLat;
+    c.finder = std::make_unique<ReturnFinder>(
+        [row, lon, lat](double T) { return Quantity(row, T, lon, lat); }, c.target,
+        row_->stepDays * OneDay);
+  }
+  const auto r = c.finder->Find(t - OneDay / 2880.0);
+  if (!r) return false;
+  lastReturn_ = *r;
+  if (!c.haveChart || c.chartReturn != *r || c.chartMask != natal.Mask) {
+    c.chart = natal;
+    if (usesLocal_ == 1) {
+      c.chart.Moment.DLatitude = local.DLatitude;
+      c.chart.Moment.DLongitude = local.DLongitude;
+      c.chart.Moment.DHeight = local.DHeight;
+    }
+    c.chart.T = *r;
+    if (!CalcChart(c.chart, 1, *r)) return false;
+    c.haveChart = true;
+    c.chartReturn = *r;
+    c.chartMask = natal.Mask;
+  }
+  support = c.chart;
+  return true;
 }
 
 }  // namespace orva

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orva {
@@ -59,6 +60,45 @@ class ReturnFinder {
   double checkedTo_ = 0.0; // no crossing lies in (found_, checkedTo_]
   double checkedQ_ = 0.0;  // q(checkedTo_)
   std::int64_t searches_ = 0;
+};
+
+}  // namespace orva
+
+namespace orva {
+
+struct ChartRecord;
+struct MomentRecord;
+
+// The support chart of one technique for its samples in time order (one per thread): the
+// return is searched through the single-object positions, reused while it still holds, and
+// the chart at it is computed again only when the return or the natal copy's mask changes.
+class SupportChartBuilder {
+ public:
+  // supportChart 0 or above 9: no support chart (Build does nothing).
+  SupportChartBuilder(int supportChart, int usesLocalChart);
+  ~SupportChartBuilder();
+  SupportChartBuilder(const SupportChartBuilder&) = delete;
+  SupportChartBuilder& operator=(const SupportChartBuilder&) = delete;
+
+  bool Active() const { return row_ != nullptr; }
+  // support := the return chart for sample t: the natal copy moved to the last return at or
+  // before 30 seconds before t (at the local coordinates when usesLocalChart is 1). False
+  // when no return was found; support is then left as it was.
+  bool Build(const ChartRecord& natalCopy, const MomentRecord& local, double t, ChartRecord& support);
+  // The last return found (Julian centuries).
+  double LastReturn() const { return lastReturn_; }
+  // Full return searches made so far.
+  std::int64_t Searches() const;
+
+  // The return quantity of a row at a place (decimal degrees) and moment.
+  static double Quantity(const SupportChartRow& row, double T, double geoLongitude, double geoLatitude);
+
+ private:
+  struct Cache;
+  const SupportChartRow* row_;
+  int usesLocal_;
+  std::unique_ptr<Cache> cache_;
+  double lastReturn_ = 0.0;
 };
 
 }  // namespace orva

@@ -1,0 +1,94 @@
+// orva-history: the aspect history of a program folder without windows.
+//
+//   orva-history --folder DIR [--days D] [--step TEXT]
+//
+// Runs the start-up on DIR (its techniques file, settings files and link file), then the
+// main window's Calculate from TMin (chart 2's moment) to TMin + D days (default 365) at the
+// step TEXT (one of the step combo's texts, default "12h") with the techniques in use, and
+// prints the history text of the print preview in UTF-8. Exit status 1 when the start-up
+// fails (its message on standard error), 2 on a bad argument.
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "core/chartrecord.h"
+#include "core/timescale.h"
+#include "core/types.h"
+#include "viewer/historytext.h"
+#include "viewer/sampling.h"
+#include "viewer/startup.h"
+#include "viewer/techniques.h"
+
+namespace {
+
+int Usage(const std::string& problem) {
+  std::cerr << "orva-history: " << problem
+            << " (usage: orva-history --folder DIR [--days D] [--step TEXT])\n";
+  return 2;
+}
+
+bool ParseDays(std::string_view text, double& days) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, days);
+  return ec == std::errc() && ptr == end && std::isfinite(days) && days > 0.0;
+}
+
+std::string StepList() {
+  std::string list;
+  for (const char* s : orva::TimeStepTexts) list += (list.empty() ? "" : ", ") + std::string(s);
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace orva;
+  std::string folder;
+  double days = 365.0;
+  std::string step = TimeStepTexts[DefaultTimeStepIndex];
+  bool haveFolder = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg != "--folder" && arg != "--days" && arg != "--step") return Usage("unknown argument \"" + arg + "\"");
+    if (i + 1 >= argc) return Usage(arg + " needs a value");
+    const std::string value = argv[++i];
+    if (arg == "--folder") {
+      folder = value;
+      haveFolder = !value.empty();
+    } else if (arg == "--days") {
+      if (!ParseDays(value, days)) return Usage("--days takes a positive number of days, not \"" + value + "\"");
+    } else {
+      step = value;
+    }
+  }
+  if (!haveFolder) return Usage("--folder is required");
+  const int stepIndex = TimeStepIndexOf(step);
+  if (stepIndex < 0) return Usage("--step takes one of " + StepList() + ", not \"" + step + "\"");
+  if (folder.back() != '/') folder += '/';
+
+  TScanList scans;
+  std::string message;
+  if (!RunStartup(folder, scans, message)) {
+    std::cerr << message << "\n";
+    return 1;
+  }
+
+  // The main window: TMin is chart 2's moment, TMax its date and time D days later in zone 0.
+  const MomentRecord tMin = ChartSlot(2).Moment;
+  const double t1 = MomentToCenturies(tMin);
+  MomentRecord tMax;
+  CenturiesToMoment(tMax, t1 + days * OneDay);
+  SamplingGrid grid;
+  std::string error;
+  if (!MakeSamplingGrid(t1, MomentToCenturies(tMax), stepIndex, grid, error)) {
+    std::cerr << "orva-history: " << error << "\n";
+    return 2;
+  }
+  LineList lines;
+  CalculateAll(scans, ChartSlot(0), tMin, grid, nullptr, lines);
+  std::cout << HistoryText(lines, MomentZone(tMin));
+  return std::cout.good() ? 0 : 1;
+}
