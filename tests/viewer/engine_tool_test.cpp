@@ -1,0 +1,80 @@
+// orva-history: exit statuses and the history of the shipped techniques.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Run RunTool(const std::string& args) {
+  const fs::path dir = fs::temp_directory_path() / ("engine_tool_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string outFile = (dir / "out.txt").string(), errFile = (dir / "err.txt").string();
+  const std::string cmd = std::string(ORVA_TOOLS_DIR) + "/orva-history " + args + " >" + outFile + " 2>" + errFile;
+  const int rc = std::system(cmd.c_str());
+  auto slurp = [](const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  Run r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(outFile), slurp(errFile)};
+  fs::remove_all(dir);
+  return r;
+}
+
+fs::path Folder(const char* name, bool withTechniques) {
+  const fs::path dir = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  if (withTechniques) fs::copy_file(fs::path(ORVA_DATA_DIR) / "OrvaS.scn", dir / "OrvaS.scn");
+  return dir;
+}
+
+TEST(EngineHistoryTool, WithoutTechniquesFileExitsOneWithTheStartupMessage) {
+  const fs::path dir = Folder("engine_empty_", false);
+  const Run r = RunTool("--folder " + dir.string());
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("Can't find the file OrvaS.scn!\n", r.err);
+  EXPECT_TRUE(r.out.empty());
+  fs::remove_all(dir);
+}
+
+TEST(EngineHistoryTool, BadArgumentsExitTwoWithOneLine) {
+  const fs::path dir = Folder("engine_args_", true);
+  const std::string f = " --folder " + dir.string();
+  for (const std::string args : {std::string(""), "--days 10", f + " --step 2h", f + " --days -3",
+                                 f + " --days 1e", f + " --days", f + " --frobnicate 1",
+                                 f + " --days 1e12 --step 10s"}) {
+    SCOPED_TRACE(args);
+    const Run r = RunTool(args);
+    EXPECT_EQ(2, r.status);
+    EXPECT_TRUE(r.out.empty());
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(EngineHistoryTool, PrintsTheHistoryOfTheShippedTechniques) {
+  const fs::path dir = Folder("engine_run_", true);
+  const Run r = RunTool("--folder " + dir.string() + " --days 40 --step 6h");
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_NE(r.out.find("******** "), std::string::npos);
+  EXPECT_NE(r.out.find(" **********\n"), std::string::npos);
+  EXPECT_NE(r.out.find("(p="), std::string::npos);
+  EXPECT_NE(r.out.find("BEGIN "), std::string::npos);
+  EXPECT_EQ(r.out.rfind("******** ", 0), 0u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
