@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,13 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ToolRun {
   int status;
   std::string out;
   std::string err;
 };
 
-Run RunTool(const std::string& args) {
+ToolRun RunTool(const std::string& args) {
   const fs::path dir = fs::temp_directory_path() / ("engine_tool_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string outFile = (dir / "out.txt").string(), errFile = (dir / "err.txt").string();
@@ -27,7 +30,7 @@ Run RunTool(const std::string& args) {
     std::ifstream in(f, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  Run r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(outFile), slurp(errFile)};
+  ToolRun r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(outFile), slurp(errFile)};
   fs::remove_all(dir);
   return r;
 }
@@ -42,7 +45,7 @@ fs::path Folder(const char* name, bool withTechniques) {
 
 TEST(EngineHistoryTool, WithoutTechniquesFileExitsOneWithTheStartupMessage) {
   const fs::path dir = Folder("engine_empty_", false);
-  const Run r = RunTool("--folder " + dir.string());
+  const ToolRun r = RunTool("--folder " + dir.string());
   EXPECT_EQ(1, r.status);
   EXPECT_EQ("Can't find the file OrvaS.scn!\n", r.err);
   EXPECT_TRUE(r.out.empty());
@@ -56,7 +59,7 @@ TEST(EngineHistoryTool, BadArgumentsExitTwoWithOneLine) {
                                  f + " --days 1e", f + " --days", f + " --frobnicate 1",
                                  f + " --days 1e12 --step 10s"}) {
     SCOPED_TRACE(args);
-    const Run r = RunTool(args);
+    const ToolRun r = RunTool(args);
     EXPECT_EQ(2, r.status);
     EXPECT_TRUE(r.out.empty());
     ASSERT_FALSE(r.err.empty());
@@ -67,7 +70,7 @@ TEST(EngineHistoryTool, BadArgumentsExitTwoWithOneLine) {
 
 TEST(EngineHistoryTool, PrintsTheHistoryOfTheShippedTechniques) {
   const fs::path dir = Folder("engine_run_", true);
-  const Run r = RunTool("--folder " + dir.string() + " --days 40 --step 6h");
+  const ToolRun r = RunTool("--folder " + dir.string() + " --days 40 --step 6h");
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_NE(r.out.find("******** "), std::string::npos);
   EXPECT_NE(r.out.find(" **********\n"), std::string::npos);
