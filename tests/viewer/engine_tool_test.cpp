@@ -56,7 +56,7 @@ TEST(EngineHistoryTool, WithoutTechniquesFileExitsOneWithTheStartupMessage) {
 TEST(EngineHistoryTool, BadArgumentsExitTwoWithOneLine) {
   const fs::path dir = Folder("engine_args_", true);
   const std::string f = " --folder " + dir.string();
-  for (const std::string  for (const std::string args : {std::string(""), "--days 10",  args : std::vector<std::string>{"", "--days 10", f + " --step 2h", f + " --days -3",
+  for (const std::string& args : std::vector<std::string>{"", "--days 10", f + " --step 2h", f + " --days -3",
                                  f + " --days 1e", f + " --days", f + " --frobnicate 1",
                                  f + " --days 1e12 --step 10s"}) {
     SCOPED_TRACE(args);
