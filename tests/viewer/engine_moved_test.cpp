@@ -1,0 +1,178 @@
+// Moved charts of the techniques with the program's chart computation: threads, the natal
+// copy completed for the cusp shift, return charts and the cached return search.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/chart.h"
+#include "core/settings.h"
+#include "core/timescale.h"
+#include "viewer/sampling.h"
+#include "viewer/supportchart.h"
+#include "viewer/techniques.h"
+
+namespace orva {
+namespace {
+
+ChartRecord Natal(bool withMC = true) {
+  ChartRecord c;
+  c.Moment.IYear = 1982;
+  c.Moment.IMonth = 11;
+  c.Moment.IDay = 3;
+  c.Moment.DHNatal = 14.25;
+  c.Moment.DGreen = 3.0;
+  c.Moment.DLatitude = 59.57;
+  c.Moment.DLongitude = 30.19;
+  c.Mask.fill(0);
+  for (int o = 0; o <= 9; ++o) c.Mask[static_cast<std::size_t>(o)] = 1;
+  c.Mask[18] = 1;
+  if (withMC) c.Mask[27] = 1;
+  CalcChart(c, 0, Undefined);
+  return c;
+}
+
+MomentRecord Local() {
+  MomentRecord m;
+  m.IYear = 2026;
+  m.IMonth = 2;
+  m.IDay = 10;
+  m.DHNatal = 6.0;
+  m.DGreen = 3.0;
+  m.DLatitude = 55.45;
+  m.DLongitude = 37.35;
+  return m;
+}
+
+void Kind0(TScan& s, double ratio, int coordFrom, int cuspFrom) {
+  s.Params.Name = "t";
+  s.Params.Kind = skTimeConversion;
+  s.Params.TimeConvName = SimpleRatioName;
+  s.Params.TimeConv = TimeConvByName(SimpleRatioName);
+  s.Params.AdditionalR = ratio;
+  s.Params.AdditionalI = 0;
+  s.Params.TransitCoordFrom = coordFrom;
+  s.Params.CuspFromObj = cuspFrom;
+  s.Maska = DefaultScanMask(s.Params);
+  s.Aspects = ElementSet{1, 2, 3, 4, 5, 22};
+  s.Situation = ElementSet{1, 2, 5};
+  for (auto& row : s.ScanOrbTable)
+    for (double& cell : row) cell = 1.0;
+}
+
+TEST(EngineMovedCharts, AllThreadsGiveTheLinesOfOneThread) {
+  ResetSettings();
+  const ChartRecord natal = Natal();
+  TScan transits(1), progressions(2);
+  Kind0(transits, 1.0, 1, -1);
+  Kind0(progressions, 365.2422, 0, 0);  // with the cusp shift by the Sun's arc
+  const double t1 = MomentToCenturies(Local());
+  SamplingGrid grid;
+  std::string error;
+  ASSERT_TRUE(MakeSamplingGrid(t1, t1 + 20 * OneDay, TimeStepIndexOf("30min"), grid, error));
+  std::vector<TechniqueJob> jobs;
+  for (TScan* s : {&transits, &progressions})
+    jobs.push_back({LineSetupOf(*s), TechniqueFactory(*s, natal, Local())});
+  LineList one, many;
+  ASSERT_TRUE(CalculateHistory(jobs, NatalPointsOf(natal), grid, ProgramAspectMeasure(), nullptr, one, {1, 1 << 20}));
+  ASSERT_TRUE(CalculateHistory(jobs, NatalPointsOf(natal), grid, ProgramAspectMeasure(), nullptr, many, {8, 41}));
+  ASSERT_GT(one.size(), 10u);
+  ASSERT_EQ(one.size(), many.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    ASSERT_EQ(one[i]->Events().size(), many[i]->Events().size()) << i;
+    for (std::size_t k = 0; k < one[i]->Events().size(); ++k)
+      EXPECT_EQ(one[i]->Events()[k].T, many[i]->Events()[k].T);
+    ASSERT_EQ(one[i]->Runs().size(), many[i]->Runs().size());
+    for (std::size_t r = 0; r < one[i]->Runs().size(); ++r)
+      EXPECT_EQ(one[i]->Runs()[r].values, many[i]->Runs()[r].values);
+  }
+}
+
+TEST(EngineMovedCharts, CuspShiftCompletesTheNatalCopy) {
+  ResetSettings();
+  // Secondary progressions with the angles moved by the Sun's arc, over a natal chart whose
+  // mask lacks the MC: the shifted cusps are those of the chart that has it.
+  TScan scan(1);
+  Kind0(scan, 365.2422, 0, 0);
+  ASSERT_TRUE(MaskNeedsHouses(scan.Maska));
+  const double t = MomentToCenturies(Local());
+  MovedPositions with, without;
+  with.Clear();
+  without.Clear();
+  TechniqueFactory(scan, Natal(true), Local())()->ComputeAt(t, with);
+  TechniqueFactory(scan, Natal(false), Local())()->ComputeAt(t, without);
+  for (int o = 18; o <= 29; ++o) {
+    ASSERT_FALSE(IsUndefined(without.longitude[static_cast<std::size_t>(o)])) << o;
+    EXPECT_EQ(with.longitude[static_cast<std::size_t>(o)], without.longitude[static_cast<std::size_t>(o)]) << o;
+  }
+  // The MC moved by the Sun's arc: progressed Sun minus natal Sun.
+  const ChartRecord n = Natal(true);
+  const double arc = AngleDifference(n.GeoLong[0], with.longitude[0]);
+  EXPECT_NEAR(0.0, AngleDifference(ModReal(360, n.GeoLong[27] + arc), with.longitude[27]), 1e-9);
+}
+
+TEST(EngineMovedCharts, ReturnsAreTheLastBeforeEachSampleAndTheCacheChangesNothing) {
+  ResetSettings();
+  const ChartRecord natal = Natal();
+  const MomentRecord local = Local();
+  const double t1 = MomentToCenturies(local);
+  for (int kind : {1, 3, 5}) {
+    SCOPED_TRACE(kind);
+    const SupportChartRow& row = *FindSupportChartRow(kind);
+    SupportChartBuilder cached(kind, 0);
+    const double lon = MomentLongitude(natal.Moment), lat = MomentLatitude(natal.Moment);
+    const double target = kind == 1 ? natal.GeoLong[0]
+                          : kind == 5 ? 0.0
+                                      : SupportChartBuilder::Quantity(row, natal.T, lon, lat);
+    const int samples = kind == 1 ? 400 : 240;
+    const double step = kind == 1 ? OneDay : OneDay / 4;
+    ChartRecord support;
+    for (int i = 0; i < samples; ++i) {
+      const double t = t1 + i * step;
+      ASSERT_TRUE(cached.Build(natal, local, t, support));
+      const auto plain = FindLastCrossing([&](double T) { return SupportChartBuilder::Quantity(row, T, lon, lat); },
+                                          target, t - OneDay / 2880, row.stepDays * OneDay);
+      ASSERT_TRUE(plain);
+      ASSERT_EQ(*plain, cached.LastReturn()) << "sample " << i;
+      ASSERT_EQ(*plain, support.T);
+      ASSERT_LE(support.T, t - OneDay / 2880);
+    }
+    EXPECT_LT(cached.Searches(), samples / 4);
+    if (kind == 1) EXPECT_NEAR(0.0, AngleDifference(natal.GeoLong[0], support.GeoLong[0]), 1e-6);
+    if (kind == 5) EXPECT_NEAR(0.0, AngleDifference(support.GeoLong[0], support.GeoLong[1]), 1e-5);
+  }
+}
+
+TEST(EngineMovedCharts, SolarReturnAndMovingPointTechniques) {
+  ResetSettings();
+  const ChartRecord natal = Natal();
+  const double t = MomentToCenturies(Local());
+  TScan ret(1);
+  ret.Params.Name = "r";
+  ret.Params.Kind = skFixedRate;
+  ret.Params.DegrPerYear = 0.0;
+  ret.Params.RefProection = 0;
+  ret.Params.SupportChart = 1;
+  ret.Maska = DefaultScanMask(ret.Params);
+  MovedPositions pos;
+  pos.Clear();
+  TechniqueFactory(ret, natal, Local())()->ComputeAt(t, pos);
+  EXPECT_NEAR(0.0, AngleDifference(natal.GeoLong[0], pos.longitude[0]), 1e-6);
+  EXPECT_FALSE(IsUndefined(pos.declination[0]));
+  EXPECT_TRUE(ScanHasExtraSeries(ret.Params));
+
+  TScan mp(2);
+  mp.Params.Name = "m";
+  mp.Params.Kind = skMovingPoint;
+  mp.Params.MPKind = 0;
+  mp.Params.MPBeginPoint = 10.0;
+  mp.Params.MPDegrPerYear = 1.0;
+  mp.Maska = DefaultScanMask(mp.Params);
+  pos.Clear();
+  TechniqueFactory(mp, natal, Local())()->ComputeAt(natal.T + 5 * TropicalYear * OneDay, pos);
+  EXPECT_NEAR(15.0, pos.longitude[0], 1e-9);
+  for (int o = 1; o < ObjectCount; ++o) EXPECT_TRUE(IsUndefined(pos.longitude[static_cast<std::size_t>(o)]));
+}
+
+}  // namespace
+}  // namespace orva
