@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/chart.h"
+#include "core/conv.h"
 #include "core/settings.h"
 #include "core/timescale.h"
 #include "viewer/sampling.h"
@@ -138,8 +139,12 @@ TEST(EngineMovedCharts, ReturnsAreTheLastBeforeEachSampleAndTheCacheChangesNothi
       ASSERT_LE(support.T, t - OneDay / 2880);
     }
     EXPECT_LT(cached.Searches(), samples / 4);
-    if (kind == 1) EXPECT_NEAR(0.0, AngleDifference(natal.GeoLong[0], support.GeoLong[0]), 1e-6);
-    if (kind == 5) EXPECT_NEAR(0.0, AngleDifference(support.GeoLong[0], support.GeoLong[1]), 1e-5);
+    if (kind == 1) {
+      EXPECT_NEAR(0.0, AngleDifference(natal.GeoLong[0], support.GeoLong[0]), 1e-6);
+    }
+    if (kind == 5) {
+      EXPECT_NEAR(0.0, AngleDifference(support.GeoLong[0], support.GeoLong[1]), 1e-5);
+    }
   }
 }
 
