@@ -264,20 +264,6 @@ void TechniqueLines::Finish(LineList& out) {
 
 namespace {
 
-class TableMeasure : public AspectMeasure {
- public:
-  bool InOrb(int aspect, double orb, double first, double second) const override {
-    return AspectInOrb(Angle(aspect), orb, first, second);
-  }
-  double SignedDistance(int aspect, double first, double second) const override {
-    return SignedAspectDistance(aspect, first, second);
-  }
-  double Angle(int aspect) const override {
-    if (aspect < 1 || aspect >= static_cast<int>(AspectTable.size())) return -1.0;
-    return AspectTable[static_cast<std::size_t>(aspect)].Angle;
-  }
-};
-
 std::string ObjectName(int o) {
   return (o >= 0 && o < ObjectCount) ? std::string(ObjectNames[static_cast<std::size_t>(o)]) : std::string();
 }
@@ -300,9 +286,19 @@ std::string TechniqueName(const DynLineParams& p) {
 
 }  // namespace
 
-const AspectMeasure& ProgramAspectMeasure() {
-  static const TableMeasure measure;
-  return measure;
+ProgramAspectMeasure::ProgramAspectMeasure() : declinationOrb_(CurrentSettings()->DeclinationOrb) {}
+
+bool ProgramAspectMeasure::InOrb(int aspect, double orb, double first, double second) const {
+  return AspectInOrb(Angle(aspect), orb, first, second, declinationOrb_);
+}
+
+double ProgramAspectMeasure::SignedDistance(int aspect, double first, double second) const {
+  return SignedAspectDistance(aspect, first, second);
+}
+
+double ProgramAspectMeasure::Angle(int aspect) const {
+  if (aspect < 1 || aspect >= static_cast<int>(AspectTable.size())) return -1.0;
+  return AspectTable[static_cast<std::size_t>(aspect)].Angle;
 }
 
 void GetLineText(const DynLineParams& p, int style, std::string& text) {

@@ -100,8 +100,19 @@ class AspectMeasure {
   virtual double Angle(int aspect) const = 0;
 };
 
-// The program's measure (aspect table, AspectInOrb, SignedAspectDistance).
-const AspectMeasure& ProgramAspectMeasure();
+// The program's measure: the aspect table, AspectInOrb and SignedAspectDistance, with the
+// parallels' orb taken once (the default: from the current settings).
+class ProgramAspectMeasure : public AspectMeasure {
+ public:
+  ProgramAspectMeasure();
+  explicit ProgramAspectMeasure(double declinationOrb) : declinationOrb_(declinationOrb) {}
+  bool InOrb(int aspect, double orb, double first, double second) const override;
+  double SignedDistance(int aspect, double first, double second) const override;
+  double Angle(int aspect) const override;
+
+ private:
+  double declinationOrb_;
+};
 
 // Half of the shorter distance between the two aspect points of an aspect angle (or code): a
 // deviation can jump from -x to +x between samples only across that midpoint. 180 for

@@ -288,6 +288,7 @@ class TechniqueComputer : public MovedChartComputer {
         mask_(mask),
         local_(local),
         settings_(CurrentSettings()),
+        formula_(CurrentFormulaString()),
         support_(params.SupportChart, params.SupportChartUsesLocalChart),
         natalCopy_(natalCopy) {}
 
@@ -309,6 +310,14 @@ class TechniqueComputer : public MovedChartComputer {
   }
 
  private:
+  // CalcChart mode 1 on the settings taken when the sampling started (no lock per sample).
+  bool Compute(ChartRecord& chart, double siderealSwitch) const {
+    if (!std::isfinite(chart.T)) return false;
+    CenturiesToMoment(chart.Moment, chart.T);
+    return ComputeChartObjects(chart, siderealSwitch, *settings_,
+                               chart.Mask[34] != 0 ? std::string_view(formula_) : std::string_view());
+  }
+
   void TimeConversion(const ChartRecord& support, double t, MovedPositions& out) {
     ChartRecord& moved = moved_;
     ObjectMask movedMask = mask_;
@@ -330,7 +339,7 @@ class TechniqueComputer : public MovedChartComputer {
     moved.Moment = (params_.TransitCoordFrom == 1 && c == -1) ? local_ : support.Moment;
     moved.Mask = movedMask;
     moved.T = T;
-    if (!std::isfinite(T) || !CalcChart(moved, 1, T)) return;
+    if (!Compute(moved, T)) return;
     out.longitude = moved.GeoLong;
     out.declination = moved.Decl;
 
@@ -405,7 +414,7 @@ class TechniqueComputer : public MovedChartComputer {
     moved.T = params_.TimeConv(support.Moment, local_, params_.AdditionalI, support.T, t,
                                params_.AdditionalR, 0, rate);
     moved.Moment = natalCopy_.Moment;
-    if (!std::isfinite(moved.T) || !CalcChart(moved, 1, Undefined)) return;
+    if (!Compute(moved, Undefined)) return;
     const double from = support.GeoLong[static_cast<std::size_t>(p)];
     const double to = moved.GeoLong[static_cast<std::size_t>(p)];
     if (IsUndefined(from) || IsUndefined(to)) return;
@@ -430,6 +439,7 @@ class TechniqueComputer : public MovedChartComputer {
   ObjectMask mask_;
   MomentRecord local_;
   SettingsPtr settings_;
+  std::string formula_;
   SupportChartBuilder support_;
   ChartRecord natalCopy_;
   ChartRecord supportChart_;
@@ -480,7 +490,8 @@ bool CalculateAll(const TScanList& scans, const ChartRecord& natal, const Moment
     if (!scan.Use) continue;
     jobs.push_back(TechniqueJob{LineSetupOf(scan), TechniqueFactory(scan, natal, local)});
   }
-  return CalculateHistory(jobs, NatalPointsOf(natal), grid, ProgramAspectMeasure(), progress, out, options);
+  const ProgramAspectMeasure measure;
+  return CalculateHistory(jobs, NatalPointsOf(natal), grid, measure, progress, out, options);
 }
 
 }  // namespace orva
