@@ -21,6 +21,18 @@ constexpr int kAspectCount = 24;
 
 bool IsDeclinationAspect(double angle) { return angle == 3000.0 || angle == 4000.0; }
 
+// A quick and conservative test that two longitudes in [0, 360) are clearly outside the orb
+// of an aspect angle below 500: most samples of most lines are, and the exact test is then
+// not needed. Anything near the orb's edge goes to the exact test.
+bool ClearlyOutOfOrb(double angle, double orb, double first, double second) {
+  if (!(angle < 500.0) || !(first >= 0.0 && first < 360.0) || !(second >= 0.0 && second < 360.0))
+    return false;
+  double d = first - second;
+  if (d < 0.0) d += 360.0;
+  const double dist = std::min(std::fabs(d - angle), std::fabs(d - 360.0 + angle));
+  return dist > orb + 1e-6;
+}
+
 }  // namespace
 
 const char* EventKindPrefix(EventKind kind) {
@@ -168,7 +180,7 @@ TechniqueLines::TechniqueLines(const TechniqueLineSetup& setup, const NatalPoint
     p.aspect = j;
     p.orb = setup_.orb;
     lines_.push_back(
-        Line{LineBuilder(p, T1, T2, n, AspectHalfSpacing(angle)), p.kind, j, first, second, decl});
+        Line{LineBuilder(p, T1, T2, n, AspectHalfSpacing(angle)), p.kind, j, first, second, decl, angle});
   };
 
   if (setup_.natalLines) {
@@ -212,7 +224,7 @@ TechniqueLines::TechniqueLines(const TechniqueLineSetup& setup, const NatalPoint
       p.ingressObject = s;
       p.orb = setup_.orb;
       needs_.longitude.set(static_cast<std::size_t>(s));
-      lines_.push_back(Line{LineBuilder(p, T1, T2, n, 180.0), LineKind::lkIngress, 0, s, -1, false});
+      lines_.push_back(Line{LineBuilder(p, T1, T2, n, 180.0), LineKind::lkIngress, 0, s, -1, false, 0.0});
     }
   }
 }
@@ -237,17 +249,27 @@ void TechniqueLines::Feed(const SeriesBlock& block, std::size_t begin, std::size
     if (line.kind == LineKind::lkNatal) {
       const double q = line.declination ? natal_.declination[static_cast<std::size_t>(line.second)]
                                         : natal_.longitude[static_cast<std::size_t>(line.second)];
+      const bool filter = !line.declination;
       for (std::size_t k = 0; k < count; ++k) {
         const double p = haveA ? a[k] : Undefined;
+        if (filter && ClearlyOutOfOrb(line.angle, orb, q, p)) {
+          line.builder.AddDeviation(Undefined);
+          continue;
+        }
         line.builder.AddDeviation(measure_.InOrb(j, orb, q, p) ? measure_.SignedDistance(j, p, q)
                                                                : Undefined);
       }
     } else {
       const std::vector<double>& b = seriesOf(line.second, line.declination);
       const bool haveB = b.size() >= count;
+      const bool filter = !line.declination;
       for (std::size_t k = 0; k < count; ++k) {
         const double x = haveA ? a[k] : Undefined;
         const double y = haveB ? b[k] : Undefined;
+        if (filter && ClearlyOutOfOrb(line.angle, orb, x, y)) {
+          line.builder.AddDeviation(Undefined);
+          continue;
+        }
         line.builder.AddDeviation(measure_.InOrb(j, orb, x, y) ? measure_.SignedDistance(j, x, y)
                                                                : Undefined);
       }

@@ -209,6 +209,7 @@ class TechniqueLines {
     int first;        // moving object / A / ingress object
     int second;       // natal object / B, -1
     bool declination;
+    double angle;     // the aspect's angle or code
   };
   const TechniqueLineSetup setup_;
   const NatalPoints natal_;
