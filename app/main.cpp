@@ -1,14 +1,15 @@
+// OrvaS: the aspect history viewer.
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QMessageBox>
+
+#include "core/settings.h"
+#include "viewer/gui/programstart.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const QString folder = QCoreApplication::applicationDirPath();
-  if (!QFileInfo::exists(QDir(folder).filePath("OrvaS.scn"))) {
-    QMessageBox::information(nullptr, QString(), "Can't find the file OrvaS.scn!");
-    return 0;
-  }
-  return 0;
+  QApplication::setApplicationName("OrvaS");
+  // The program folder is the folder of the executable.
+  auto program = orva::StartProgram(orva::ProgramFolder());
+  if (!program) return 0;
+  program->form1->show();
+  return QApplication::exec();
 }

@@ -87,3 +87,54 @@ TEST(LineDeviationDrawTest, RedCurveOnAnImage) {
 
 }  // namespace
 }  // namespace orva
+
+namespace orva {
+namespace {
+
+TEST(LineEventsDrawTest, HarmonyColourCurveAndRotatedMarksInTheHorizontalStyle) {
+  ResetLineSettings();
+  const double U = Undefined;
+  auto line = AspectLine({U, 0.5, 0.25, -0.5, U});  // conjunction of the Sun: harmonious
+  ASSERT_NE(line, nullptr);
+  RecordingCanvas c;
+  ElementSet both{1, 2};
+  DrawLineEvents(*line, c, QRect(0, 0, 100, 50), 1, both);
+  std::vector<RecordingCanvas::LineCall> curve, ticks;
+  for (const auto& l : c.lines) (l.pen.width == 2 ? curve : ticks).push_back(l);
+  ASSERT_EQ(curve.size(), 2u);
+  EXPECT_EQ(curve[0].pen.colour, CurrentLineSettings().harmonyColors[2]);
+  // BEGIN and END are visible by default, the CULMINATION is not.
+  ASSERT_EQ(ticks.size(), 2u);
+  ASSERT_EQ(c.texts.size(), 2u);
+  const int v = 50 / 10;
+  EXPECT_EQ(ticks[0].y0, 50 + v / 2);
+  EXPECT_EQ(ticks[0].y1, 50 - v);
+  EXPECT_EQ(c.texts[0].font.escapement, 900);
+  EXPECT_EQ(c.texts[0].font.name, "OrvaFont");
+  EXPECT_EQ(c.texts[0].y, 50 - v + 1);
+  EXPECT_EQ(c.texts[0].x, ticks[0].x0 - c.texts[0].font.height / 2);
+  EXPECT_EQ(c.font.escapement, 0) << "the rotated font is given back";
+}
+
+TEST(LineEventsDrawTest, VerticalStyleRunsDownAndOptionsChooseWhatIsDrawn) {
+  ResetLineSettings();
+  const double U = Undefined;
+  auto line = AspectLine({U, 0.5, 0.25, -0.5, U});
+  RecordingCanvas curveOnly, marksOnly;
+  DrawLineEvents(*line, curveOnly, QRect(0, 0, 150, 100), 0, ElementSet{1});
+  EXPECT_TRUE(curveOnly.texts.empty());
+  ASSERT_EQ(curveOnly.lines.size(), 2u);
+  // Transposed: samples along y, the exact aspect at the right edge.
+  EXPECT_EQ(curveOnly.lines[0].y0, 25);
+  EXPECT_EQ(curveOnly.lines[0].x0, 75);
+  DrawLineEvents(*line, marksOnly, QRect(0, 0, 150, 100), 0, ElementSet{2});
+  ASSERT_EQ(marksOnly.texts.size(), 2u);
+  EXPECT_EQ(marksOnly.texts[0].font.escapement, 0);
+  const int u = 150 / 15;
+  EXPECT_EQ(marksOnly.lines[0].x0, -u / 2);
+  EXPECT_EQ(marksOnly.lines[0].x1, u);
+  EXPECT_EQ(marksOnly.texts[0].x, u + 1);
+}
+
+}  // namespace
+}  // namespace orva

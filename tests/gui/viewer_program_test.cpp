@@ -1,0 +1,287 @@
+// The program started from a temporary program folder: refusal without the techniques file,
+// the main window after start-up with and without the link file, Calculate, the details of a
+// line, Break during a long run and the enabling of "Print" and "Diagram".
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "core/chartrecord.h"
+#include "core/gui/platform.h"
+#include "core/settings.h"
+#include "core/timescale.h"
+#include "viewer/gui/programstart.h"
+#include "viewer_gui_support.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the event loop for ms milliseconds.
+void Wait(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+}
+
+// Records the results of the calculations of a window.
+struct Finished {
+  explicit Finished(TForm1& w) {
+    QObject::connect(&w, &TForm1::calculationFinished, [this](bool c) { results.push_back(c); });
+  }
+  std::vector<bool> results;
+};
+
+class ProgramFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureGuiApp();
+    ResetSettings();
+    folder_ = fs::temp_directory_path() /
+              ("orva_gui_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    platform_.fontFamilies = {"DejaVu Sans"};
+  }
+  void TearDown() override {
+    program_.reset();
+    SetProgramFolder("");
+    ResetSettings();
+    fs::remove_all(folder_);
+  }
+  void CopyData(const char* name) {
+    fs::copy_file(fs::path(ORVA_DATA_DIR) / name, folder_ / name, fs::copy_options::overwrite_existing);
+  }
+  void Start() {
+    program_ = StartProgram(folder_.string() + "/");
+  }
+  // Runs the event loop until the calculation has finished.
+  bool WaitForCalculation(int ms = 120000) {
+    QElapsedTimer t;
+    t.start();
+    while (program_->form1->Calculating() && t.elapsed() < ms) Wait(5);
+    return !program_->form1->Calculating();
+  }
+  // Lets the 300 ms timer run once.
+  void LetTimerRun() { Wait(350); }
+
+  fs::path folder_;
+  FakePlatform platform_;
+  ScopedPlatform scoped_{platform_};
+  std::unique_ptr<OrvaProgram> program_;
+};
+
+TEST_F(ProgramFolderTest, WithoutTheTechniquesFileTheProgramRefusesToStart) {
+  Start();
+  EXPECT_EQ(program_, nullptr);
+  ASSERT_EQ(platform_.messages.size(), 1u);
+  EXPECT_EQ(platform_.messages[0].text, "Can't find the file OrvaS.scn!");
+  EXPECT_EQ(platform_.messages[0].caption, "");
+  EXPECT_EQ(platform_.messages[0].buttons, MessageButtons::Ok);
+  EXPECT_EQ(TT_Progr, nullptr);
+}
+
+TEST_F(ProgramFolderTest, WithoutTheLinkFileTheWindowOpensOnTheCurrentMoment) {
+  CopyData("OrvaS.scn");
+  CopyData("OrvaFont.ttf");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  EXPECT_TRUE(platform_.messages.empty());
+  EXPECT_TRUE(platform_.addedFonts.contains(QString::fromStdString((folder_ / "OrvaFont.ttf").string())))
+      << "the symbol font is added from the program folder";
+  TForm1& w = *program_->form1;
+  EXPECT_EQ(w.windowTitle(), "OrvaS");
+  EXPECT_EQ(w.BitBtn5->text(), QString::fromUtf8("Вычислить"));
+  EXPECT_EQ(w.BitBtn4->text(), QString::fromUtf8("Натал"));
+  EXPECT_EQ(w.GroupBox2->title(), QString::fromUtf8("Список Аспектов"));
+  EXPECT_EQ(w.GroupBox3->title(), QString::fromUtf8("В Деталях"));
+  EXPECT_EQ(w.BitBtn2->text(), "TMin");
+  EXPECT_EQ(w.ComboBox1->currentText(), "12h");
+  EXPECT_EQ(w.ComboBox1->count(), 12);
+  EXPECT_EQ(w.BitBtn5->objectName(), "BitBtn5");
+  EXPECT_FALSE(w.BitBtn9->isVisibleTo(&w));
+  // TMin is the transit chart, the current moment; TMax a year later.
+  const double tMin = MomentToCenturies(w.TMinMoment);
+  const double now = MomentToCenturies(ChartSlot(0).Moment);
+  EXPECT_NEAR(tMin, now, 5.0 / 86400 * OneDay);
+  EXPECT_EQ(ChartSlot(2).AstName, "Transit");
+  EXPECT_NEAR(MomentToCenturies(w.TMaxMoment) - tMin, 365 * OneDay, 1e-9);
+  EXPECT_EQ(w.TMaxMoment.DGreen, 0.0);
+  LetTimerRun();
+  EXPECT_FALSE(w.BitBtn7->isEnabled());
+  EXPECT_FALSE(w.BitBtn8->isEnabled());
+  EXPECT_NE(TT_Progr, nullptr);
+  EXPECT_NE(ProgressPicture, nullptr);
+}
+
+TEST_F(ProgramFolderTest, TheLinkFileGivesTheStartMoment) {
+  CopyData("OrvaS.scn");
+  std::vector<unsigned char> bytes(3 * ChartLinkRecordSize);
+  const char* names[] = {"Anna", "Boris", "Transit now"};
+  for (int k = 0; k < 3; ++k) {
+    ChartLinkRecord r;
+    r.Moment.IYear = 2020 + k;
+    r.Moment.IMonth = 5;
+    r.Moment.IDay = 17;
+    r.Moment.DHNatal = 10.3;
+    r.Moment.DGreen = 3.0;
+    r.Moment.Place = "Moscow";
+    r.Moment.DLatitude = 55.45;
+    r.Moment.DLongitude = 37.35;
+    r.AstName = names[k];
+    WriteChartLinkRecord(r, std::span<unsigned char, ChartLinkRecordSize>(
+                                bytes.data() + k * ChartLinkRecordSize, ChartLinkRecordSize));
+  }
+  std::ofstream(folder_ / "OrvaInterLink.$$$", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  Start();
+  ASSERT_NE(program_, nullptr);
+  const TForm1& w = *program_->form1;
+  EXPECT_EQ(w.TMinMoment.IYear, 2022);
+  EXPECT_EQ(w.TMinMoment.DHNatal, 10.3);
+  EXPECT_EQ(w.TMinMoment.DGreen, 3.0);
+  EXPECT_EQ(ChartSlot(0).AstName, "Anna");
+  EXPECT_NEAR(MomentToCenturies(w.TMaxMoment),
+              DateToCenturies(2022, 5, 17, 7.5) + 365 * OneDay, 1e-9);
+}
+
+TEST_F(ProgramFolderTest, CalculateListsLinesInTechniqueOrderAndALineShowsItsEvents) {
+  CopyData("OrvaS.scn");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  TForm1& w = *program_->form1;
+  // Three months at 12 hours.
+  CenturiesToMoment(w.TMaxMoment, MomentToCenturies(w.TMinMoment) + 90 * OneDay);
+  Finished finished(w);
+  w.BitBtn5->click();
+  EXPECT_FALSE(w.BitBtn5->isEnabled()) << "commands are disabled while it runs";
+  EXPECT_FALSE(w.BitBtn1->isEnabled());
+  EXPECT_FALSE(w.ComboBox1->isEnabled());
+  ASSERT_TRUE(WaitForCalculation());
+  ASSERT_EQ(finished.results.size(), 1u);
+  EXPECT_TRUE(finished.results[0]);
+  EXPECT_TRUE(w.BitBtn5->isEnabled());
+  ASSERT_GT(w.ListBox1->count(), 0);
+  ASSERT_EQ(static_cast<std::size_t>(w.ListBox1->count()), w.Lines.size());
+
+  // Technique order: the techniques in use, in list order, each named in its lines' texts.
+  std::vector<std::string> used;
+  for (int i = 0; i < program_->scans.Count(); ++i)
+    if (program_->scans.Items(i).Use) used.push_back(program_->scans.Items(i).Params.Name);
+  std::size_t current = 0;
+  for (int row = 0; row < w.ListBox1->count(); ++row) {
+    const std::string text = w.ListBox1->item(row)->text().toStdString();
+    while (current < used.size() && text.find("(p=" + used[current] + ")") == std::string::npos) ++current;
+    ASSERT_LT(current, used.size()) << "row " << row << " out of technique order: " << text;
+  }
+  // End: TMin + (n - 1) steps, n = 180.
+  EXPECT_NEAR(MomentToCenturies(w.EndMoment) - MomentToCenturies(w.TMinMoment), 179 * 0.5 * OneDay, 1e-9);
+
+  LetTimerRun();
+  EXPECT_TRUE(w.BitBtn7->isEnabled());
+  EXPECT_TRUE(w.BitBtn8->isEnabled());
+
+  // A line with events: its events are listed and its curve drawn.
+  int row = -1;
+  for (std::size_t i = 0; i < w.Lines.size() && row < 0; ++i)
+    if (w.Lines[i]->params.kind != LineKind::lkIngress && !w.Lines[i]->Events().empty()) row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  w.resize(741, 572);
+  w.show();
+  w.ListBox1->setCurrentRow(row);
+  EXPECT_EQ(static_cast<std::size_t>(w.ListBox2->count()), w.Lines[static_cast<std::size_t>(row)]->Events().size());
+  const QString first = w.ListBox2->item(0)->text();
+  EXPECT_TRUE(first.startsWith("BEGIN ") || first.startsWith("END ") || first.startsWith("CULMINATION "))
+      << first.toStdString();
+  const QImage picture = w.PaintBox1->grab().toImage();
+  int red = 0, blue = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+      if (c.blue() > 200 && c.red() < 60 && c.green() < 60) ++blue;
+    }
+  EXPECT_GT(red, 10) << "the deviation curve and the axis ticks";
+  // The pointer read-out gives a date with its weekday.
+  w.PaintBox1MouseMove(w.PaintBox1->width() / 2, 5);
+  EXPECT_NE(w.StaticText1->text(), "....");
+
+  // Selecting nothing clears the details.
+  w.ListBox1->setCurrentRow(-1);
+  EXPECT_EQ(w.ListBox2->count(), 0);
+}
+
+TEST_F(ProgramFolderTest, BreakStopsALongRunWithoutFalseEvents) {
+  CopyData("OrvaS.scn");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  TForm1& w = *program_->form1;
+  // A year at 10 s: millions of samples per technique.
+  w.ComboBox1->setCurrentIndex(0);
+  Finished finished(w);
+  w.BitBtn5->click();
+  ASSERT_TRUE(w.Calculating());
+  Wait(300);
+  ASSERT_TRUE(w.Calculating()) << "a year at 10 s takes longer than that";
+  EXPECT_TRUE(TT_Progr->isVisible());
+  EXPECT_TRUE(TT_Progr->BitBtn1->isVisible());
+  QElapsedTimer t;
+  t.start();
+  TT_Progr->BitBtn1->click();
+  ASSERT_TRUE(WaitForCalculation(20000));
+  EXPECT_LT(t.elapsed(), 5000) << "the run stops at the next sample";
+  ASSERT_EQ(finished.results.size(), 1u);
+  EXPECT_FALSE(finished.results[0]);
+  Wait(50);
+  EXPECT_FALSE(TT_Progr->isVisible());
+  // The technique broken off gives no lines: whatever is listed was sampled to the end.
+  const double T2 = MomentToCenturies(w.EndMoment);
+  for (const auto& line : w.Lines) {
+    EXPECT_EQ(line->T2, T2);
+    for (const auto& e : line->Events()) EXPECT_LE(e.T, T2);
+  }
+  EXPECT_TRUE(w.BitBtn5->isEnabled());
+  // A new run after the break is not broken by it.
+  CenturiesToMoment(w.TMaxMoment, MomentToCenturies(w.TMinMoment) + 20 * OneDay);
+  w.ComboBox1->setCurrentIndex(8);
+  w.BitBtn5->click();
+  ASSERT_TRUE(WaitForCalculation());
+  ASSERT_EQ(finished.results.size(), 2u);
+  EXPECT_TRUE(finished.results[1]);
+}
+
+TEST_F(ProgramFolderTest, ASamplingThatCannotBeHeldIsRefusedWithAMessage) {
+  CopyData("OrvaS.scn");
+  CopyData("OrvaFont.ttf");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  TForm1& w = *program_->form1;
+  // Ten thousand years at 10 s.
+  CenturiesToMoment(w.TMaxMoment, MomentToCenturies(w.TMinMoment) + 100.0);
+  w.ComboBox1->setCurrentIndex(0);
+  w.BitBtn5->click();
+  EXPECT_FALSE(w.Calculating());
+  ASSERT_EQ(platform_.messages.size(), 1u);
+  EXPECT_TRUE(platform_.messages[0].text.contains("10s")) << platform_.messages[0].text.toStdString();
+  EXPECT_EQ(w.ListBox1->count(), 0);
+  EXPECT_TRUE(w.BitBtn5->isEnabled());
+}
+
+}  // namespace
+}  // namespace orva

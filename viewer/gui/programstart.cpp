@@ -1,0 +1,46 @@
+#include "viewer/gui/programstart.h"
+
+#include "core/gui/D_AfterPolar.h"
+#include "core/gui/platform.h"
+#include "core/houses.h"
+#include "core/settings.h"
+#include "viewer/gui/D_objset.h"
+#include "viewer/startup.h"
+
+namespace orva {
+
+OrvaProgram::OrvaProgram() = default;
+
+OrvaProgram::~OrvaProgram() {
+  form1.reset();  // stops a running calculation first
+  if (ObjSetDialog == objSet.get()) ObjSetDialog = nullptr;
+  objSet.reset();
+  if (ProgressPicture == picture.get()) ProgressPicture = nullptr;
+  picture.reset();
+  progressLink.reset();
+  if (TT_Progr == progress.get()) TT_Progr = nullptr;
+  progress.reset();
+}
+
+std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder) {
+  if (!programFolder.empty()) SetProgramFolder(programFolder);
+  auto program = std::make_unique<OrvaProgram>();
+  std::string message;
+  if (!RunStartup(programFolder, program->scans, message)) {
+    ShowMessage(nullptr, QString::fromStdString(message), QString());
+    return nullptr;
+  }
+  SetHighLatitudeChooser(AskHighLatitudeHouseSystem);
+  // The main window first (it is the main form), then the dialogs that live as long.
+  program->progress = std::make_unique<TTT_Progr>();
+  program->progressLink = std::make_unique<ProgressWindowLink>(program->progress.get());
+  program->form1 = std::make_unique<TForm1>(program->scans, program->progressLink.get());
+  program->objSet = std::make_unique<TDD_ObjSet>();
+  program->picture = std::make_unique<TProgressPicture>();
+  TT_Progr = program->progress.get();
+  ProgressPicture = program->picture.get();
+  ObjSetDialog = program->objSet.get();
+  return program;
+}
+
+}  // namespace orva
