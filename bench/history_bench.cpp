@@ -111,11 +111,17 @@ void BM_SwissEphemerisSample(benchmark::State& state) {
 }
 BENCHMARK(BM_SwissEphemerisSample);
 
-std::int64_t YearHistory(int stepIndex, int threads) {
+struct YearResult {
+  std::int64_t lines = 0;
+  std::int64_t inOrbSamples = 0;
+  std::int64_t bytes = 0;
+};
+
+YearResult YearHistory(int stepIndex, int threads) {
   Setup& s = TheSetup();
   SamplingGrid grid;
   std::string error;
-  if (!MakeSamplingGrid(s.t1, s.t1 + 365.0 * OneDay, stepIndex, grid, error)) return -1;
+  if (!MakeSamplingGrid(s.t1, s.t1 + 365.0 * OneDay, stepIndex, grid, error)) return {};
   std::vector<TechniqueJob> jobs;
   for (TScan* scan : {&s.transits, &s.progressions})
     jobs.push_back(TechniqueJob{LineSetupOf(*scan), TechniqueFactory(*scan, s.natal, s.local)});
@@ -123,14 +129,21 @@ std::int64_t YearHistory(int stepIndex, int threads) {
   SamplingOptions options;
   options.threads = threads;
   CalculateHistory(jobs, NatalPointsOf(s.natal), grid, ProgramAspectMeasure(), nullptr, lines, options);
-  return static_cast<std::int64_t>(lines.size());
+  YearResult r;
+  r.lines = static_cast<std::int64_t>(lines.size());
+  for (const auto& l : lines)
+    for (const auto& run : l->Runs()) {
+      r.inOrbSamples += static_cast<std::int64_t>(run.values.size());
+      r.bytes += static_cast<std::int64_t>(run.values.MemoryBytes());
+    }
+  return r;
 }
 
 void BM_YearAtOneMinute(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
-  std::int64_t lines = 0;
-  for (auto _ : state) lines = YearHistory(TimeStepIndexOf("1min"), threads);
-  state.counters["lines"] = static_cast<double>(lines);
+  YearResult r;
+  for (auto _ : state) r = YearHistory(TimeStepIndexOf("1min"), threads);
+  state.counters["lines"] = static_cast<double>(r.lines);
   state.counters["threads"] = threads;
   state.counters["samples/s"] =
       benchmark::Counter(2.0 * 525600.0, benchmark::Counter::kIsIterationInvariantRate);
@@ -143,11 +156,13 @@ BENCHMARK(BM_YearAtOneMinute)
     ->UseRealTime();
 
 void BM_PeakMemoryYearAt10s(benchmark::State& state) {
-  std::int64_t lines = 0;
-  for (auto _ : state) lines = YearHistory(TimeStepIndexOf("10s"), 0);
+  YearResult r;
+  for (auto _ : state) r = YearHistory(TimeStepIndexOf("10s"), 0);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["lines"] = static_cast<double>(r.lines);
+  state.counters["in_orb_samples"] = static_cast<double>(r.inOrbSamples);
+  state.counters["deviations_MiB"] = static_cast<double>(r.bytes) / (1024.0 * 1024.0);
   state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_PeakMemoryYearAt10s)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -46,6 +46,27 @@ const char* EventKindPrefix(EventKind kind) {
   return "";
 }
 
+void DeviationValues::push_back(float v) {
+  std::size_t block, offset;
+  Locate(size_, block, offset);
+  if (block == blocks_.size()) blocks_.push_back(std::make_unique<float[]>(BlockSize(block)));
+  blocks_[block][offset] = v;
+  ++size_;
+}
+
+bool operator==(const DeviationValues& a, const DeviationValues& b) {
+  if (a.size_ != b.size_) return false;
+  for (std::size_t k = 0; k < a.size_; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+std::size_t DeviationValues::MemoryBytes() const {
+  std::size_t bytes = 0;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) bytes += BlockSize(b) * sizeof(float);
+  return bytes;
+}
+
 double TOrvaDDyn::Deviation(std::int64_t i) const {
   auto it = std::upper_bound(runs_.begin(), runs_.end(), i,
                              [](std::int64_t v, const DeviationRun& r) { return v < r.first; });
@@ -98,7 +119,7 @@ void LineBuilder::AddDeviation(double d) {
     auto& runs = line_->runs_;
     if (runs.empty() || runs.back().first + static_cast<std::int64_t>(runs.back().values.size()) != l)
       runs.push_back(DeviationRun{l, {}});
-    runs.back().values.push_back(d);
+    runs.back().values.push_back(static_cast<float>(d));
   }
   if (l == 0) {
     // An exact aspect at the very first sample is still a culmination.
@@ -151,7 +172,6 @@ void LineBuilder::AddPosition(double p) {
 
 std::unique_ptr<TOrvaDDyn> LineBuilder::Finish() {
   if (line_->params.kind != LineKind::lkIngress) line_->deviationCount_ = count_;
-  for (auto& r : line_->runs_) r.values.shrink_to_fit();
   if (line_->IsEmpty()) return nullptr;
   return std::move(line_);
 }

@@ -53,10 +53,49 @@ struct TOrvaSSingleEvent {
   std::int32_t sign = 0;  // 1..12, the sign entered (ingress events only)
 };
 
+// The deviations of one run, in single precision: they serve the curves only (the events are
+// found from the full values while the samples stream in), and a float resolves far below an
+// arcsecond inside any orb. Held in blocks that are never moved or reallocated (64 values
+// first, doubling up to 1024), so memory follows the in-orb samples without growth slack or
+// fragmentation.
+class DeviationValues {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  double operator[](std::size_t k) const {
+    std::size_t block, offset;
+    Locate(k, block, offset);
+    return blocks_[block][offset];
+  }
+  void push_back(float v);
+  friend bool operator==(const DeviationValues& a, const DeviationValues& b);
+  std::size_t MemoryBytes() const;
+
+ private:
+  static constexpr std::size_t kFirst = 64;
+  static constexpr std::size_t kLargest = 1024;
+  static constexpr std::size_t kSmallBlocks = 5;        // 64 .. 1024
+  static constexpr std::size_t kSmallTotal = 64 * 31;   // values in the growing blocks
+  static std::size_t BlockSize(std::size_t block) { return block < kSmallBlocks ? kFirst << block : kLargest; }
+  static void Locate(std::size_t k, std::size_t& block, std::size_t& offset) {
+    if (k < kSmallTotal) {
+      block = 0;
+      std::size_t start = 0;
+      while (k >= start + (kFirst << block)) start += kFirst << block++;
+      offset = k - start;
+    } else {
+      block = kSmallBlocks + (k - kSmallTotal) / kLargest;
+      offset = (k - kSmallTotal) % kLargest;
+    }
+  }
+  std::vector<std::unique_ptr<float[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 // Consecutive in-orb deviations starting at sample `first`.
 struct DeviationRun {
   std::int64_t first = 0;
-  std::vector<double> values;
+  DeviationValues values;
 };
 
 // One line. Complete when built; only the diagram row changes afterwards.

@@ -113,7 +113,10 @@ TEST(EngineLineEvents, NeverInOrbIsEmptyAndRunsHoldOnlyInOrbSamples) {
   EXPECT_EQ(line->Runs()[0].values.size(), 2u);
   EXPECT_EQ(line->Runs()[1].first, 6);
   const std::vector<double> want = {U, 0.5, 0.4, U, U, U, -0.2, U};
-  for (std::int64_t i = 0; i < 8; ++i) EXPECT_EQ(line->Deviation(i), want[static_cast<std::size_t>(i)]);
+  for (std::int64_t i = 0; i < 8; ++i) {
+    const double w = want[static_cast<std::size_t>(i)];
+    EXPECT_EQ(line->Deviation(i), w == U ? U : static_cast<double>(static_cast<float>(w)));
+  }
 }
 
 TEST(EngineLineEvents, IngressesAndTheirBoundaries) {
