@@ -30,10 +30,13 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
+// Days the calendar conversions hold comfortably beyond any start moment.
+constexpr double MaxDays = 1e7;
+
 bool ParseDays(std::string_view text, double& days) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, days);
-  return ec == std::errc() && ptr == end && std::isfinite(days) && days > 0.0;
+  return ec == std::errc() && ptr == end && std::isfinite(days) && days > 0.0 && days <= MaxDays;
 }
 
 std::string StepList() {
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
       folder = value;
       haveFolder = !value.empty();
     } else if (arg == "--days") {
-      if (!ParseDays(value, days)) return Usage("--days takes a positive number of days, not \"" + value + "\"");
+      if (!ParseDays(value, days)) return Usage("--days takes a number of days above 0 and up to 10000000, not \"" + value + "\"");
     } else {
       step = value;
     }

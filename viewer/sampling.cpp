@@ -67,12 +67,12 @@ std::string NumberText(double v, int decimals) {
 }
 
 std::int64_t MaxSamples() {
-  // A line that stays in orb keeps one double per sample: n doubles must fit in memory.
+  // A line that stays in orb keeps one deviation per sample: n of them must fit in memory.
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || pageSize <= 0) return std::int64_t{1} << 28;
   const double bytes = static_cast<double>(pages) * static_cast<double>(pageSize);
-  return static_cast<std::int64_t>(bytes / sizeof(double));
+  return static_cast<std::int64_t>(bytes / sizeof(float));
 }
 
 }  // namespace

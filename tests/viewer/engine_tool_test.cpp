@@ -58,7 +58,7 @@ TEST(EngineHistoryTool, BadArgumentsExitTwoWithOneLine) {
   const std::string f = " --folder " + dir.string();
   for (const std::string& args : std::vector<std::string>{"", "--days 10", f + " --step 2h", f + " --days -3",
                                  f + " --days 1e", f + " --days", f + " --frobnicate 1",
-                                 f + " --days 1e12 --step 10s"}) {
+                                 f + " --days 1e12", f + " --days 9e6 --step 10s"}) {
     SCOPED_TRACE(args);
     const ToolRun r = RunTool(args);
     EXPECT_EQ(2, r.status);
