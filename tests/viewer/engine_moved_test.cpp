@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "core/chart.h"
+#include "core/aspects.h"
 #include "core/conv.h"
+#include "core/houses.h"
 #include "core/settings.h"
 #include "core/timescale.h"
 #include "viewer/sampling.h"
@@ -177,6 +179,60 @@ TEST(EngineMovedCharts, SolarReturnAndMovingPointTechniques) {
   TechniqueFactory(mp, natal, Local())()->ComputeAt(natal.T + 5 * TropicalYear * OneDay, pos);
   EXPECT_NEAR(15.0, pos.longitude[0], 1e-9);
   for (int o = 1; o < ObjectCount; ++o) EXPECT_TRUE(IsUndefined(pos.longitude[static_cast<std::size_t>(o)]));
+}
+
+TEST(EngineMovedCharts, FixedRateAlongTheEquatorAndThePartOfFortune) {
+  ResetSettings();
+  const ChartRecord natal = Natal();
+  // Directions of 30 degrees of right ascension a year, along the equator: an object at 0
+  // degrees ends near 32 degrees of longitude after a year.
+  TScan dir(1);
+  dir.Params.Name = "d";
+  dir.Params.Kind = skFixedRate;
+  dir.Params.DegrPerYear = 30.0;
+  dir.Params.RefProection = 1;
+  dir.Maska = DefaultScanMask(dir.Params);
+  MovedPositions pos;
+  pos.Clear();
+  TechniqueFactory(dir, natal, Local())()->ComputeAt(natal.T + TropicalYear * OneDay, pos);
+  for (int o : {0, 4, 18}) {
+    const double want = RAToLongitudeFixed(LongitudeToRAFixed(natal.GeoLong[static_cast<std::size_t>(o)]) + 30.0);
+    EXPECT_NEAR(want, pos.longitude[static_cast<std::size_t>(o)], 1e-9) << o;
+  }
+  EXPECT_NEAR(32.2, RAToLongitudeFixed(LongitudeToRAFixed(0.0) + 30.0), 0.1);
+
+  // Transits of the Part of Fortune: day formula while the Sun is above the horizon.
+  TScan tr(2);
+  Kind0(tr, 1.0, 1, -1);
+  tr.Maska.fill(0);
+  tr.Maska[35] = 1;
+  auto computer = TechniqueFactory(tr, natal, Local())();
+  const double t0 = MomentToCenturies(Local());
+  int days = 0, nights = 0;
+  for (int h = 0; h < 24; h += 2) {
+    pos.Clear();
+    computer->ComputeAt(t0 + h * OneDay / 24, pos);
+    const auto& l = pos.longitude;
+    ASSERT_FALSE(IsUndefined(l[35]));
+    const int house = HouseOfLongitudeInArray(l, l[0]);
+    const bool day = house >= 7 && house <= 12;
+    (day ? days : nights)++;
+    EXPECT_NEAR(0.0, AngleDifference(ModReal(360, day ? l[18] + l[1] - l[0] : l[18] - l[1] + l[0]), l[35]), 1e-9) << h;
+  }
+  EXPECT_GT(days, 0);
+  EXPECT_GT(nights, 0);
+}
+
+TEST(EngineMovedCharts, SampleBeforeBirthStillGetsAReturn) {
+  ResetSettings();
+  const ChartRecord natal = Natal();
+  SupportChartBuilder solar(1, 0);
+  ChartRecord support;
+  const double t = natal.T - 200 * OneDay;
+  ASSERT_TRUE(solar.Build(natal, Local(), t, support));
+  EXPECT_LT(support.T, t);
+  EXPECT_GT(support.T, t - 366 * OneDay);
+  EXPECT_NEAR(0.0, AngleDifference(natal.GeoLong[0], support.GeoLong[0]), 1e-6);
 }
 
 }  // namespace
