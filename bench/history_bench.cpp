@@ -150,6 +150,7 @@ void BM_YearAtOneMinute(benchmark::State& state) {
 }
 BENCHMARK(BM_YearAtOneMinute)
     ->Arg(1)
+    ->Arg(8)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kSecond)
     ->Iterations(1)

@@ -168,33 +168,45 @@ bool SampleTechnique(const MovedChartFactory& factory, const SamplingGrid& grid,
                                   Undefined);
 
     const int active = static_cast<int>(std::min<std::int64_t>(threads, count));
+    // Samples and lines are handed out in small pieces in increasing order, so that a thread
+    // slowed down by the machine does not hold the others up; a computer still sees its
+    // moments in time order, and which thread takes a piece changes no result.
+    constexpr std::int64_t kSamplePiece = 32;
+    std::atomic<std::int64_t> nextSample{0};
     RunParallel(active, [&](int k) {
-      const std::int64_t from = count * k / active;
-      const std::int64_t to = count * (k + 1) / active;
       MovedPositions pos;
-      for (std::int64_t j = from; j < to; ++j) {
-        if (broken.load(std::memory_order_relaxed)) return;
-        pos.Clear();
-        computers[static_cast<std::size_t>(k)]->ComputeAt(SampleMoment(grid.T1, grid.T2, n, first + j), pos);
-        const auto idx = static_cast<std::size_t>(j);
-        for (std::size_t o = 0; o < block.longitude.size(); ++o)
-          if (!block.longitude[o].empty()) block.longitude[o][idx] = pos.longitude[o];
-        for (std::size_t o = 0; o < block.declination.size(); ++o)
-          if (!block.declination[o].empty()) block.declination[o][idx] = pos.declination[o];
-        if (progress && progress->Broken()) {
-          broken.store(true, std::memory_order_relaxed);
-          return;
+      MovedChartComputer& computer = *computers[static_cast<std::size_t>(k)];
+      for (;;) {
+        const std::int64_t from = nextSample.fetch_add(kSamplePiece);
+        if (from >= count) return;
+        const std::int64_t to = std::min(count, from + kSamplePiece);
+        for (std::int64_t j = from; j < to; ++j) {
+          if (broken.load(std::memory_order_relaxed)) return;
+          pos.Clear();
+          computer.ComputeAt(SampleMoment(grid.T1, grid.T2, n, first + j), pos);
+          const auto idx = static_cast<std::size_t>(j);
+          for (std::size_t o = 0; o < block.longitude.size(); ++o)
+            if (!block.longitude[o].empty()) block.longitude[o][idx] = pos.longitude[o];
+          for (std::size_t o = 0; o < block.declination.size(); ++o)
+            if (!block.declination[o].empty()) block.declination[o][idx] = pos.declination[o];
+          if (progress && progress->Broken()) {
+            broken.store(true, std::memory_order_relaxed);
+            return;
+          }
         }
       }
     });
     if (broken.load()) return false;
 
     const std::size_t lineCount = lines.LineCount();
-    const int feeders = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
-                                                               std::max<std::size_t>(1, lineCount)));
-    RunParallel(feeders, [&](int k) {
-      lines.Feed(block, lineCount * static_cast<std::size_t>(k) / static_cast<std::size_t>(feeders),
-                 lineCount * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(feeders));
+    constexpr std::size_t kLinePiece = 8;
+    std::atomic<std::size_t> nextLine{0};
+    RunParallel(threads, [&](int) {
+      for (;;) {
+        const std::size_t from = nextLine.fetch_add(kLinePiece);
+        if (from >= lineCount) return;
+        lines.Feed(block, from, std::min(lineCount, from + kLinePiece));
+      }
     });
 
     if (progress) {
