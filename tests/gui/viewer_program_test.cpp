@@ -266,6 +266,23 @@ TEST_F(ProgramFolderTest, BreakStopsALongRunWithoutFalseEvents) {
   EXPECT_TRUE(finished.results[1]);
 }
 
+TEST_F(ProgramFolderTest, WithNoTechniqueInUseCalculateListsNothing) {
+  CopyData("OrvaS.scn");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  for (int i = 0; i < program_->scans.Count(); ++i) program_->scans.Items(i).Use = false;
+  TForm1& w = *program_->form1;
+  Finished finished(w);
+  w.BitBtn5->click();
+  ASSERT_TRUE(WaitForCalculation());
+  ASSERT_EQ(finished.results.size(), 1u);
+  EXPECT_TRUE(finished.results[0]);
+  EXPECT_EQ(w.ListBox1->count(), 0);
+  LetTimerRun();
+  EXPECT_FALSE(w.BitBtn7->isEnabled());
+  EXPECT_FALSE(w.BitBtn8->isEnabled());
+}
+
 TEST_F(ProgramFolderTest, ASamplingThatCannotBeHeldIsRefusedWithAMessage) {
   CopyData("OrvaS.scn");
   CopyData("OrvaFont.ttf");

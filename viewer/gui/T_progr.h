@@ -71,7 +71,9 @@ bool ProgressBroken();
 // flag at once so that a Break of an earlier run never stops this one.
 class ProgressWindowLink : public CalculationProgress {
  public:
-  explicit ProgressWindowLink(TTT_Progr* window) : window_(window) {}
+  explicit ProgressWindowLink(TTT_Progr* window = nullptr) : window_(window) {}
+  // The window may come after the link (the start-up creates it last).
+  void SetWindow(TTT_Progr* window) { window_ = window; }
   void Start(const std::string& caption, const std::string& text, bool showBreak) override;
   void SetProgress(int percent) override;
   void Stop() override;

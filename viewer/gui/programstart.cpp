@@ -31,12 +31,14 @@ std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder) {
     return nullptr;
   }
   SetHighLatitudeChooser(AskHighLatitudeHouseSystem);
-  // The main window first (it is the main form), then the dialogs that live as long.
-  program->progress = std::make_unique<TTT_Progr>();
-  program->progressLink = std::make_unique<ProgressWindowLink>(program->progress.get());
+  // In the order of the original start: the main window, the element set dialog, then the
+  // two progress windows.
+  program->progressLink = std::make_unique<ProgressWindowLink>();
   program->form1 = std::make_unique<TForm1>(program->scans, program->progressLink.get());
   program->objSet = std::make_unique<TDD_ObjSet>();
   program->picture = std::make_unique<TProgressPicture>();
+  program->progress = std::make_unique<TTT_Progr>();
+  program->progressLink->SetWindow(program->progress.get());
   TT_Progr = program->progress.get();
   ProgressPicture = program->picture.get();
   ObjSetDialog = program->objSet.get();
