@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -67,15 +68,24 @@ TEST_F(TechniquesTest, ShippedFileLoadsWithEverySectionAccepted) {
   ASSERT_GE(list.Count(), 20);
 
   bool kinds[4] = {}, convs[3] = {}, keys[4] = {}, support1 = false, support3 = false;
+  std::set<std::string> names, breakNames;
   for (int i = 0; i < list.Count(); ++i) {
     const TScan& s = list.Items(i);
     EXPECT_EQ(s.Index, i + 1);
     EXPECT_EQ(s.SectionName, sections[i]);
     EXPECT_LE(s.SectionName.size(), 50u);
     for (char c : s.SectionName) EXPECT_TRUE(static_cast<unsigned char>(c) < 128) << s.SectionName;
-    EXPECT_FALSE(s.Params.Name.empty());
-    EXPECT_LE(Utf8Length(s.Params.Name), 60u);
-    EXPECT_LE(Utf8Length(s.Params.Break_Name), 21u);
+    // The names as the file holds them: the reader would cut longer ones without a word.
+    const std::string name = ini.ReadString(s.SectionName, "Name", "");
+    const std::string breakName = ini.ReadString(s.SectionName, "Break_Name", "");
+    EXPECT_FALSE(name.empty());
+    EXPECT_LE(Utf8Length(name), 60u) << s.SectionName;
+    EXPECT_LE(Utf8Length(breakName), 21u) << s.SectionName;
+    EXPECT_EQ(s.Params.Name, name);
+    EXPECT_EQ(s.Params.Break_Name, breakName);
+    // Lists and diagram bands tell the techniques apart by these.
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_TRUE(breakNames.insert(breakName).second) << breakName;
     // Every setting is written out; no mask: the default applies.
     for (const char* key : {"Use", "Scan_Orb", "Scan_Aspects", "Scan_Situation"})
       EXPECT_TRUE(ini.ValueExists(s.SectionName, key)) << s.SectionName << " " << key;
