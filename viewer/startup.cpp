@@ -63,6 +63,8 @@ bool RunStartup(const std::string& programFolder, TScanList& scans, std::string&
                 const LocalClock& now) {
   InitializeGlobals();
   const std::string folder = programFolder.empty() ? ProgramFolder() : programFolder;
+  // "Phase.dat" is opened with the modules, before anything else is looked at.
+  UpdateSettings([&](Settings& s) { OpenPhaseFile(s, folder + "Phase.dat"); });
   const std::string techniques = folder + TechniquesFileName;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(techniques, ec)) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +114,22 @@ TEST_F(StartupTest, DefaultChartsWithoutALinkFile) {
   EXPECT_EQ(ChartSlot(2).GeoLong, natal.GeoLong);
   EXPECT_EQ(ChartSlot(2).Moment, natal.Moment);
   for (int slot : {3, 4, 5}) EXPECT_TRUE(ChartSlot(slot).Moment.Place.empty()) << slot;
+  EXPECT_FALSE(CurrentSettings()->PhaseFileOpen);
+}
+
+TEST_F(StartupTest, PhaseFileOfTheProgramFolderIsOpened) {
+  CopyTechniques();
+  // Two 17-byte records, each with its Double in bytes 1..8.
+  std::string bytes(34, '\0');
+  const double values[2] = {1.25, -7.5};
+  for (int i = 0; i < 2; ++i) std::memcpy(&bytes[static_cast<std::size_t>(17 * i + 1)], &values[i], 8);
+  std::ofstream(dir_ / "Phase.dat", std::ios::binary) << bytes;
+  TScanList scans;
+  std::string message;
+  ASSERT_TRUE(RunStartup(folder_, scans, message, now_));
+  EXPECT_TRUE(CurrentSettings()->PhaseFileOpen);
+  EXPECT_EQ(CurrentSettings()->PhaseValues[0], 1.25);
+  EXPECT_EQ(CurrentSettings()->PhaseValues[1], -7.5);
 }
 
 TEST_F(StartupTest, SettingsAreReadButCannotTurnTheRulesOff) {
