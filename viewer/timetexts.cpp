@@ -46,6 +46,17 @@ struct TextMoment {
   double dayNumber = 0;
 };
 
+// The clock time in whole units (unitsPerHour of them to the hour), rounded halves to even; a
+// total that reaches midnight starts the next day from 0.
+long RoundedClock(double hour, long unitsPerHour, bool& nextDay) {
+  long total = std::lround(std::nearbyint(hour * static_cast<double>(unitsPerHour)));
+  if (total >= 24 * unitsPerHour) {
+    total -= 24 * unitsPerHour;
+    nextDay = true;
+  }
+  return total;
+}
+
 TextMoment SplitMoment(double T, int layout) {
   TextMoment m;
   double hour = 0, packed = 0;
@@ -55,21 +66,11 @@ TextMoment SplitMoment(double T, int layout) {
   m.dayNumber = DayNumberOfDate(m.year, m.month, m.day);
   bool nextDay = false;
   if (layout == 1 || layout == 3) {
-    // Rounded to the whole minute.
-    long total = std::lround(std::nearbyint(hour * 60.0));
-    if (total >= 1440) {
-      total -= 1440;
-      nextDay = true;
-    }
+    const long total = RoundedClock(hour, 60, nextDay);
     m.hours = static_cast<int>(total / 60);
     m.minutes = static_cast<int>(total % 60);
   } else if (layout == 0 || layout == 5) {
-    // Rounded to the whole second.
-    long total = std::lround(std::nearbyint(hour * 3600.0));
-    if (total >= 86400) {
-      total -= 86400;
-      nextDay = true;
-    }
+    const long total = RoundedClock(hour, 3600, nextDay);
     m.hours = static_cast<int>(total / 3600);
     m.minutes = static_cast<int>(total / 60 % 60);
     m.seconds = static_cast<int>(total % 60);
