@@ -99,6 +99,21 @@ struct ChooserEntry {
 std::mutex ChooserMutex;
 ChooserEntry TheChooser;
 
+// Asks through the installed question and stores the answer in HouseSystem;
+// the code chosen (5..9), or -1 when nothing was chosen.
+int AskHighLatitudeHouseSystem() {
+  HighLatitudeChooser chooser = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(ChooserMutex);
+    if (TheChooser.Thread == std::this_thread::get_id()) chooser = TheChooser.Chooser;
+  }
+  if (chooser == nullptr) return -1;
+  const int choice = chooser(CurrentSettings()->HouseSystem);
+  if (choice < 5 || choice > 9) return -1;
+  UpdateSettings([choice](Settings& g) { g.HouseSystem = static_cast<std::uint8_t>(choice); });
+  return choice;
+}
+
 }  // namespace
 
 double CuspEquatorOffset(int k) { return 30.0 * k + 60.0; }
@@ -109,9 +124,12 @@ double EclipticPointRA(double lambda, double obliquity) {
 
 double PlacidusSemiArcSolve(double start, double ramc, double f, double r) {
   auto F = [&](double x) { return r * Sin(ramc + f * x) + Cos(x); };
-  // The semi-arc of a point lies in 0..180; a walk that leaves that range
-  // without bracketing a sign change has no root to find.
-  const double end = start + 180.0 + 1e-9;
+  // For the house factors f = k/3 F repeats itself every 1080 degrees (360
+  // for f = 0), and the walk's grid of 10-degree steps repeats with it: a walk
+  // that crosses a whole period without bracketing a sign change would never
+  // bracket one. Beyond the polar circle the first sign change may lie past
+  // 180; it is taken as it is found.
+  const double end = start + 1080.0 + 1e-9;
   double x = start;
   double step = 10.0;
   double p = 1.0;
@@ -224,8 +242,10 @@ int EffectiveHouseSystem(const HouseSettings& settings, double packedLatitude) {
   const int s = settings.System;
   if (std::abs(packedLatitude) > settings.PolarLatitudeLimit && !(s >= 5 && s <= 9)) {
     if (settings.PolarMode == 0) {
-      ChooseHighLatitudeHouseSystem();
-      return CurrentSettings()->HouseSystem;
+      // Without an answer (Cancel, or no window to ask in) the system of
+      // these settings stays.
+      const int chosen = AskHighLatitudeHouseSystem();
+      return chosen >= 0 ? chosen : s;
     }
     if (settings.PolarMode == 1) return HouseOneDayEastPoints;
   }
@@ -396,17 +416,6 @@ void SetHighLatitudeChooser(HighLatitudeChooser chooser) {
   TheChooser = {chooser, std::this_thread::get_id()};
 }
 
-void ChooseHighLatitudeHouseSystem() {
-  HighLatitudeChooser chooser = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(ChooserMutex);
-    if (TheChooser.Thread == std::this_thread::get_id()) chooser = TheChooser.Chooser;
-  }
-  if (chooser == nullptr) return;
-  const int choice = chooser(CurrentSettings()->HouseSystem);
-  if (choice >= 5 && choice <= 9) {
-    UpdateSettings([choice](Settings& g) { g.HouseSystem = static_cast<std::uint8_t>(choice); });
-  }
-}
+void ChooseHighLatitudeHouseSystem() { AskHighLatitudeHouseSystem(); }
 
 }  // namespace orva

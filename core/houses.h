@@ -4,7 +4,7 @@
 //
 // Cusps are ecliptic longitudes in degrees, cusp 1 (Ascendant) .. cusp 12 in
 // this order; in a chart they are objects 18..29 of GeoLong. A cusp that has
-// no solution (Placidus and Koch close to the poles) is Undefined.
+// no solution (Koch close to the poles) is Undefined.
 
 #include <array>
 #include <cstdint>
@@ -41,11 +41,12 @@ double CuspEquatorOffset(int k);
 // Right ascension 0..360 of the ecliptic point of longitude lambda (latitude 0).
 double EclipticPointRA(double lambda, double obliquity);
 
-// The sign-change search of the Placidus system: the semi-arc x in 0..180 at
-// which r sin(ramc + f x) + cos x changes sign, walking up from `start` in
-// steps of 10 degrees and halving the step down to 0.0005. Undefined when
-// there is no sign change in that range (possible only above latitude
-// 90 - obliquity) or for input that is not a number.
+// The sign-change search of the Placidus system: the first x at which
+// r sin(ramc + f x) + cos x changes sign, walking up from `start` in steps of
+// 10 degrees and halving the step down to 0.0005 (beyond the polar circle x
+// may exceed 180). For the house factors f = k/3 the walk covers one whole
+// period of the function: Undefined when it brackets no sign change there
+// (it never would), or for input that is not a number.
 double PlacidusSemiArcSolve(double start, double ramc, double f, double r);
 
 // One topocentric cusp k = 1..6; latitude, obliquity and ramc in radians, the

@@ -179,26 +179,30 @@ TEST_F(ChartTest, FormulaForcesWhatItNamesAndThePartsForceTheirInputs) {
   EXPECT_EQ(c.GeoLong[34], Undefined);
 }
 
-TEST_F(ChartTest, PlacidusKeptNearThePoleGivesUndefinedCuspsNotAHang) {
-  // With the high-latitude rule off, cusps without a semi-arc are Undefined;
-  // the Ascendant and the MC remain, and a chart without all cusps counts as
-  // a night chart for the parts.
-  UpdateSettings([](Settings& s) {
-    s.HouseSystem = HousePlacidus;
-    s.PolarHouseMode = 2;
-  });
+TEST_F(ChartTest, QuadrantSystemsKeptNearThePoleEndWithoutAHang) {
+  // With the high-latitude rule off, Placidus still finds its cusps there;
+  // Koch's cusps without the MC's ascensional difference are Undefined, the
+  // Ascendant remains, and a chart without all cusps counts as a night chart
+  // for the parts.
+  UpdateSettings([](Settings& s) { s.PolarHouseMode = 2; });
   int charts = 0;
-  for (int hour = 0; hour < 24; ++hour) {
-    ChartRecord c = Moment(2000, 12, 1, hour, 0.0, 85.0, 0.0);
-    c.Mask[35] = 1;
-    for (int i = 18; i <= 29; ++i) c.Mask[i] = 1;
-    ASSERT_TRUE(CalcChart(c, 0, Undefined));
-    ASSERT_NE(c.GeoLong[18], Undefined);
-    ASSERT_NE(c.GeoLong[27], Undefined);
-    if (CuspsDefined(c)) continue;
-    ++charts;
-    EXPECT_FALSE(IsDayChart(c));
-    EXPECT_NEAR(Dist(c.GeoLong[35], c.GeoLong[18] - c.GeoLong[1] + c.GeoLong[0]), 0.0, 1e-9);
+  for (int system : {HousePlacidus, HouseKoch}) {
+    UpdateSettings([system](Settings& s) { s.HouseSystem = static_cast<std::uint8_t>(system); });
+    for (int hour = 0; hour < 24; ++hour) {
+      ChartRecord c = Moment(2000, 12, 1, hour, 0.0, 85.0, 0.0);
+      c.Mask[35] = 1;
+      for (int i = 18; i <= 29; ++i) c.Mask[i] = 1;
+      ASSERT_TRUE(CalcChart(c, 0, Undefined));
+      ASSERT_NE(c.GeoLong[18], Undefined);
+      if (system == HousePlacidus) {
+        EXPECT_TRUE(CuspsDefined(c)) << hour;
+        continue;
+      }
+      if (CuspsDefined(c)) continue;
+      ++charts;
+      EXPECT_FALSE(IsDayChart(c));
+      EXPECT_NEAR(Dist(c.GeoLong[35], c.GeoLong[18] - c.GeoLong[1] + c.GeoLong[0]), 0.0, 1e-9);
+    }
   }
   EXPECT_GT(charts, 0);
 }

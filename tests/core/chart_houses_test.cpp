@@ -77,10 +77,10 @@ TEST_F(HousesTest, QuadrantSystemsAgreeOnTheEquatorAndShareMcAndAscendant) {
   }
 }
 
-TEST_F(HousesTest, PlacidusAndKochStopWithUndefinedCuspsNearThePoles) {
-  // Far beyond the polar circle the semi-arcs and the MC's ascensional
-  // difference do not exist for most sidereal angles: the computation must
-  // end and mark those cusps, never loop.
+TEST_F(HousesTest, PlacidusAndKochEndNearThePoles) {
+  // Far beyond the polar circle the MC's ascensional difference does not
+  // exist for most sidereal angles: Koch marks those cusps. The Placidus walk
+  // finds its sign change there too, past 180 degrees; neither may loop.
   const auto start = std::chrono::steady_clock::now();
   int undefinedPlacidus = 0, undefinedKoch = 0;
   for (double phi : {67.0, 75.0, 85.0, 89.9, -80.0, 90.0}) {
@@ -107,10 +107,30 @@ TEST_F(HousesTest, PlacidusAndKochStopWithUndefinedCuspsNearThePoles) {
       EXPECT_NE(k[6], Undefined);
     }
   }
-  EXPECT_GT(undefinedPlacidus, 0);
+  EXPECT_EQ(undefinedPlacidus, 0);
   EXPECT_GT(undefinedKoch, 0);
   EXPECT_EQ(PlacidusSemiArcSolve(0.0, 10.0, 1.0 / 3.0, std::nan("")), Undefined);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  // The walk's first sign change, also where it lies past 180 degrees (at
+  // latitude 67 for about a third of the sidereal angles): a cusp there, not
+  // a gap.
+  const double r67 = std::tan(67.0 * Rad) * std::tan(23.44 * Rad);
+  int past180 = 0;
+  for (double ramc = 0.0; ramc < 360.0; ramc += 3.0) {
+    for (double f : {-2.0 / 3.0, -1.0 / 3.0, 1.0 / 3.0, 2.0 / 3.0}) {
+      auto F = [&](double x) { return r67 * SinDeg(ramc + f * x) + CosDeg(x); };
+      const double x = PlacidusSemiArcSolve(0.0, ramc, f, r67);
+      ASSERT_NE(x, Undefined) << ramc << " " << f;
+      EXPECT_LE(F(x) * F(x + 10.0 / 16384.0), 0.0) << ramc << " " << f;
+      // No sign change before it on the walk's own 10-degree grid.
+      for (double g = 0.0; g + 10.0 <= x; g += 10.0) EXPECT_GT(F(g) * F(g + 10.0), 0.0) << ramc << " " << f;
+      if (x > 180.0) ++past180;
+    }
+  }
+  EXPECT_GT(past180, 0);
+  // f = 0 has no sign change where |r sin ramc| > 1: the walk gives up.
+  EXPECT_EQ(PlacidusSemiArcSolve(0.0, 90.0, 0.0, 3.0), Undefined);
 
   // Below the limit every cusp exists.
   for (double ramc = 0.0; ramc < 360.0; ramc += 5.0) {
@@ -166,6 +186,16 @@ TEST_F(HousesTest, AskingModeTakesTheChoiceOrKeepsTheSystemOnCancel) {
   std::thread([&] { EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseKoch); }).join();
   EXPECT_EQ(EffectiveHouseSystem(hs, 70.0), HouseSolar);
   EXPECT_EQ(CurrentSettings()->HouseSystem, HouseSolar);
+
+  // Settings taken for a calculation keep their own system when nothing is
+  // chosen, whatever the program-wide one is by then.
+  HouseSettings taken;
+  taken.System = HouseRegiomontanus;
+  taken.PolarMode = 0;
+  SetHighLatitudeChooser(&Cancel);
+  EXPECT_EQ(EffectiveHouseSystem(taken, 70.0), HouseRegiomontanus);
+  SetHighLatitudeChooser(nullptr);
+  EXPECT_EQ(EffectiveHouseSystem(taken, 70.0), HouseRegiomontanus);
 }
 
 TEST_F(HousesTest, MomentSystemsAndTheirFromMcForms) {
