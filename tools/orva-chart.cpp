@@ -8,8 +8,9 @@
 // Packed values as the chart records hold them; east and north positive.
 // Output: "T <centuries>", one line per object 0..39 with GeoLong, GeoLat,
 // RA, Decl, Helio, Sidereal and Draconic, then "cusp <k> <longitude>" for
-// k = 1..12 (and "speed <i> <degrees per day>" for objects 0..9 with
-// --speeds). Undefined values print as 10000000000.
+// k = 1..12. Undefined values print as 10000000000. --speeds computes the
+// chart as the program does with speeds (the printed positions are those of
+// the moment itself).
 
 #include <charconv>
 #include <cmath>
@@ -181,11 +182,6 @@ int main(int argc, char** argv) {
   }
   for (int k = 1; k <= 12; ++k) {
     out += "cusp " + std::to_string(k) + " " + Number(chart.GeoLong[17 + k]) + "\n";
-  }
-  if (speeds) {
-    for (int i = 0; i < PlanetCount; ++i) {
-      out += "speed " + std::to_string(i) + " " + Number(chart.DailyMotion[i]) + "\n";
-    }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;

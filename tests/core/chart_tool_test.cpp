@@ -88,10 +88,16 @@ TEST(ChartTool, PrintsEveryObjectAndCuspOfTheChart) {
     EXPECT_NEAR(lon, c.GeoLong[17 + k], 1e-7);
   }
 
+  // With speeds the lines are the same: the positions of the moment itself.
+  const ToolRun withSpeeds =
+      RunTool("--date 1987-07-14 --time 15.2730 --zone 3 --lat 55.45 --lon 37.35 --house 1 --speeds");
+  ASSERT_EQ(withSpeeds.status, 0) << withSpeeds.err;
+  EXPECT_EQ(withSpeeds.out, r.out);
+
   const ToolRun s = RunTool("--date 1987-07-14 --time 15.2730 --zone 3 --lat 55.45 --lon 37.35 --speeds "
                         "--topo 1 --light-time 1 --mean-node 1");
   ASSERT_EQ(s.status, 0) << s.err;
-  EXPECT_EQ(Lines(s.out).size(), 1u + 40u + 12u + 10u);
+  EXPECT_EQ(Lines(s.out).size(), 1u + 40u + 12u);
   EXPECT_NE(s.out, r.out);
 }
 
