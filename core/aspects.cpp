@@ -14,15 +14,8 @@ namespace orva {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr double DegPerRad = 180.0 / Pi;
 constexpr double FixedObliquity = 23.44578375;
 
-double Ang(double x, double y) {
-  // 2 pi - e rounds to 2 pi for a tiny e: keep the angle below 360.
-  const double a = ArcTan2Positive(y, x) * DegPerRad;
-  return a >= 360.0 ? a - 360.0 : a;
-}
 double Mod360(double x) { return ModReal(360, x); }
 
 bool Usable(double v) { return std::isfinite(v) && v != Undefined; }
@@ -121,24 +114,16 @@ double SignedAspectDistance(int aspect, double first, double second) {
 }
 
 double RAToLongitudeFixed(double ra) {
-  const double e = FixedObliquity;
-  return Ang(CosDeg(ra) * CosDeg(e), SinDeg(ra));
+  return DirectionAngle(CosDeg(ra) * CosDeg(FixedObliquity), SinDeg(ra));
 }
 
-double LongitudeToRAFixed(double lon) {
-  const double e = FixedObliquity;
-  return Ang(CosDeg(lon), SinDeg(lon) * CosDeg(e));
-}
+double LongitudeToRAFixed(double lon) { return EclipticPointRA(lon, FixedObliquity); }
 
-double LongitudeToRA(double lon, double T) {
-  const double e = TrueObliquity(T);
-  return Ang(CosDeg(lon), SinDeg(lon) * CosDeg(e));
-}
+double LongitudeToRA(double lon, double T) { return EclipticPointRA(lon, TrueObliquity(T)); }
 
 double MidheavenAt(double T, double geoLongitude) {
   const double ramc = 15.0 * LocalSiderealTime(T, geoLongitude);
-  const double e = TrueObliquity(T);
-  return Ang(CosDeg(ramc) * CosDeg(e), SinDeg(ramc));
+  return DirectionAngle(CosDeg(ramc) * CosDeg(TrueObliquity(T)), SinDeg(ramc));
 }
 
 bool IsDayChart(const ChartRecord& chart) {

@@ -15,8 +15,6 @@ namespace orva {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr double DegPerRad = 180.0 / Pi;
 
 std::atomic<int> ComputationsRunning{0};
 thread_local bool ComputingOnThisThread = false;
@@ -46,11 +44,6 @@ class BusyGuard {
 
 bool Defined(double v) { return v != Undefined && std::isfinite(v); }
 double Mod360(double x) { return ModReal(360, x); }
-double Ang(double x, double y) {
-  // 2 pi - e rounds to 2 pi for a tiny e: keep the angle below 360.
-  const double a = ArcTan2Positive(y, x) * DegPerRad;
-  return a >= 360.0 ? a - 360.0 : a;
-}
 
 void ResetTables(ChartRecord& c) {
   c.GeoLat = UndefinedPlanets();
@@ -106,10 +99,6 @@ std::string FormulaFor(const ChartRecord& c) { return c.Mask[34] != 0 ? CurrentF
 
 bool ChartBusy() { return ComputationsRunning.load() > 0; }
 
-double EastPointLongitude(double ramc, double obliquity) {
-  return Ang(-SinDeg(ramc) * CosDeg(obliquity), CosDeg(ramc));
-}
-
 double VertexLongitude(double ramc, double obliquity, double latitude) {
   const double se = SinDeg(obliquity), ce = CosDeg(obliquity);
   const double sl = SinDeg(latitude);
@@ -119,7 +108,7 @@ double VertexLongitude(double ramc, double obliquity, double latitude) {
     // is one of the equinoxes.
     v = 0.0;
   } else {
-    v = Ang(SinDeg(ramc) * ce - se * CosDeg(latitude) / sl, -CosDeg(ramc));
+    v = DirectionAngle(SinDeg(ramc) * ce - se * CosDeg(latitude) / sl, -CosDeg(ramc));
   }
   // Of the two intersections take the one west of the meridian (hour angle
   // 0..180).

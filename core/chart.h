@@ -37,10 +37,9 @@ bool ComputeChartObjects(ChartRecord& chart, double siderealSwitch);
 bool ComputeChartObjects(ChartRecord& chart, double siderealSwitch, const Settings& settings,
                          std::string_view formula);
 
-// East Point and Vertex for a sidereal angle (RAMC, degrees), obliquity and
-// geographic latitude. The Vertex is the western intersection of the prime
-// vertical with the ecliptic.
-double EastPointLongitude(double ramc, double obliquity);
+// The Vertex for a sidereal angle (RAMC, degrees), obliquity and geographic
+// latitude: the western intersection of the prime vertical with the
+// ecliptic. (The East Point is EastPointLongitude of core/houses.h.)
 double VertexLongitude(double ramc, double obliquity, double latitude);
 
 }  // namespace orva

@@ -18,12 +18,7 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr double DegPerRad = 180.0 / Pi;
 constexpr double RadPerDeg = Pi / 180.0;
 
-// Direction angle of (x, y) in degrees, 0 <= a < 360.
-double Ang(double x, double y) {
-  // 2 pi - e rounds to 2 pi for a tiny e: keep the angle below 360.
-  const double a = ArcTan2Positive(y, x) * DegPerRad;
-  return a >= 360.0 ? a - 360.0 : a;
-}
+double Ang(double x, double y) { return DirectionAngle(x, y); }
 double Mod360(double x) { return ModReal(360, x); }
 
 double Sin(double deg) { return SinDeg(deg); }
@@ -115,6 +110,16 @@ int AskHighLatitudeHouseSystem() {
 }
 
 }  // namespace
+
+double DirectionAngle(double x, double y) {
+  // 2 pi - e rounds to 2 pi for a tiny e: keep the angle below 360.
+  const double a = ArcTan2Positive(y, x) * DegPerRad;
+  return a >= 360.0 ? a - 360.0 : a;
+}
+
+double EastPointLongitude(double ramc, double obliquity) {
+  return DirectionAngle(-SinDeg(ramc) * CosDeg(obliquity), CosDeg(ramc));
+}
 
 double CuspEquatorOffset(int k) { return 30.0 * k + 60.0; }
 
@@ -291,14 +296,14 @@ void CalcHouseCusps(const ChartRecord& chart, HouseCusps& cusps, double T, doubl
       if (!IsFinite(t0) || !IsFinite(lon)) break;
       if (s == HouseEqualEastPoint) {
         const double r = 15.0 * LocalSiderealTime(t0, lon);
-        const double ep = Ang(-Sin(r) * ce, Cos(r));
+        const double ep = EastPointLongitude(r, eps);
         for (int k = 1; k <= 12; ++k) cusps[k - 1] = Mod360(ep + 30.0 * (k - 1));
         break;
       }
       for (int k = 1; k <= 12; ++k) {
         const double tk = t0 + (1.0 - 1.0 / TropicalYear) * OneDay * (k - 1) / 12.0;
         const double r = 15.0 * LocalSiderealTime(tk, lon);
-        cusps[k - 1] = Mod360(Ang(-Sin(r) * ce, Cos(r)));
+        cusps[k - 1] = Mod360(EastPointLongitude(r, eps));
       }
       break;
     }
@@ -321,7 +326,6 @@ void CalcHouseCuspsFromMC(HouseCusps& cusps, double mcLongitude, double sunLongi
       mcLongitude == Undefined)
     return;
   const double eps = TrueObliquity(T);
-  const double ce = Cos(eps);
   const double ramc = EclipticPointRA(mcLongitude, eps);
   const double phi = geoLatitude;
   switch (system) {
@@ -333,7 +337,7 @@ void CalcHouseCuspsFromMC(HouseCusps& cusps, double mcLongitude, double sunLongi
       for (int k = 1; k <= 12; ++k) cusps[k - 1] = sunLongitude + 30.0 * (k - 1);
       break;
     case HouseEqualEastPoint: {
-      const double ep = Ang(-Sin(ramc) * ce, Cos(ramc));
+      const double ep = EastPointLongitude(ramc, eps);
       for (int k = 1; k <= 12; ++k) cusps[k - 1] = ep + 30.0 * (k - 1);
       break;
     }
@@ -344,7 +348,7 @@ void CalcHouseCuspsFromMC(HouseCusps& cusps, double mcLongitude, double sunLongi
       for (int k = 1; k <= 12; ++k) {
         const double dt = (1.0 - 1.0 / TropicalYear) * OneDay * (k - 1) / 12.0;
         const double r = ramc + 15.0 * rate * dt;
-        cusps[k - 1] = Ang(-Sin(r) * ce, Cos(r));
+        cusps[k - 1] = EastPointLongitude(r, eps);
       }
       break;
     }

@@ -35,6 +35,13 @@ enum HouseSystemCode : int {
 // Object number of cusp k (1..12).
 inline constexpr int CuspObject(int k) { return 17 + k; }
 
+// Direction angle of the vector (x, y) in degrees, 0 <= a < 360; (0, y) gives
+// 90 for y >= 0 and 270 for y < 0.
+double DirectionAngle(double x, double y);
+
+// East Point: the ecliptic point at right ascension ramc + 90 (degrees).
+double EastPointLongitude(double ramc, double obliquity);
+
 // 30k + 60 degrees: the equator offset of cusp k.
 double CuspEquatorOffset(int k);
 
