@@ -39,6 +39,18 @@ TEST(EphemSpherical, SiderealTimeInRangeAndAtJ2000) {
   EXPECT_NEAR(std::fmod(b - a + 24.0, 24.0), 0.0657, 0.0002);
 }
 
+TEST(EphemSpherical, SiderealTimeRunsOnThroughMidnight) {
+  // The calendar reads the last 0.18 s of a day as 0h of the next day; the
+  // sidereal clock must run on there (1.0027379 s per second), not fall back.
+  const double midnight = DateToCenturies(2023, 5, 17, 24.0);
+  const double base = LocalSiderealTime(midnight - 10.0 * OneSecond, 30.0);
+  for (double before : {1.0, 0.17, 0.1, 0.05, 0.0, -0.1}) {
+    const double lst = LocalSiderealTime(midnight - before * OneSecond, 30.0);
+    EXPECT_NEAR(std::fmod(lst - base + 24.0, 24.0) * 3600.0, (10.0 - before) * 1.0027379, 1e-3)
+        << before << " s before midnight";
+  }
+}
+
 TEST(EphemSpherical, EquatorialRoundTripAndObliquity) {
   for (double T : {-2.0, 0.0, 1.0, 1.2}) {
     const double e = TrueObliquity(T);
