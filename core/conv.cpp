@@ -168,6 +168,17 @@ std::int64_t RoundDivEven(std::int64_t num, std::int64_t den) {
 // Largest packed value (times 10000) handled in whole numbers.
 constexpr double PackedLimit = 9.0e15;
 
+// A packed value rounded to 1/10000 (halves to even) as a whole number:
+// its magnitude and sign. False when it is not finite or too large.
+bool ScalePacked(double value, std::int64_t& magnitude, bool& negative) {
+  const double scaled = std::nearbyint(value * 10000.0);
+  if (!std::isfinite(scaled) || std::fabs(scaled) > PackedLimit) return false;
+  const auto n = static_cast<std::int64_t>(scaled);
+  negative = n < 0;
+  magnitude = negative ? -n : n;
+  return true;
+}
+
 std::int32_t ClampInt32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
@@ -562,43 +573,40 @@ int WordPosition(int n, std::string_view text, const CharSet& delims) {
 // ---------------------------------------------------- sexagesimal values ---
 
 double SexagesimalToDecimal(double packed) {
-  const double scaled = std::nearbyint(packed * 10000.0);
-  if (!std::isfinite(scaled) || std::fabs(scaled) > PackedLimit) return packed;
-  const auto n = static_cast<std::int64_t>(scaled);
-  const std::int64_t a = n < 0 ? -n : n;
+  std::int64_t a = 0;
+  bool negative = false;
+  if (!ScalePacked(packed, a, negative)) return packed;
   const std::int64_t d = a / 10000;
   const std::int64_t mm = (a % 10000) / 100;
   const std::int64_t ss = a % 100;
   const double r = static_cast<double>(d * 3600 + mm * 60 + ss) / 3600.0;
-  return n < 0 ? -r : r;
+  return negative ? -r : r;
 }
 
 double DecimalToSexagesimal(double value) {
-  const double scaled = std::nearbyint(value * 10000.0);
-  if (!std::isfinite(scaled) || std::fabs(scaled) > PackedLimit) return value;
-  const auto n = static_cast<std::int64_t>(scaled);
-  const std::int64_t a = n < 0 ? -n : n;
+  std::int64_t a = 0;
+  bool negative = false;
+  if (!ScalePacked(value, a, negative)) return value;
   const std::int64_t d = a / 10000;
   const std::int64_t rem = a % 10000;
   const std::int64_t mm = rem * 60 / 10000;
   // Remaining seconds, rounded: 59.5 s and more give 60, not carried.
   const std::int64_t ss = RoundDivEven(rem * 3600 - mm * 600000, 10000);
   const double r = static_cast<double>(d * 10000 + mm * 100 + ss) / 10000.0;
-  return n < 0 ? -r : r;
+  return negative ? -r : r;
 }
 
 void SexagesimalToDMS(double packed, std::int32_t& d, std::int32_t& m, std::int32_t& s) {
-  const double scaled = std::nearbyint(packed * 10000.0);
-  if (!std::isfinite(scaled) || std::fabs(scaled) > PackedLimit) {
+  std::int64_t a = 0;
+  bool negative = false;
+  if (!ScalePacked(packed, a, negative)) {
     d = packed < 0 ? std::numeric_limits<std::int32_t>::min()
                    : std::numeric_limits<std::int32_t>::max();
     m = 0;
     s = 0;
     return;
   }
-  const auto n = static_cast<std::int64_t>(scaled);
-  const std::int64_t a = n < 0 ? -n : n;
-  d = ClampInt32(n < 0 ? -(a / 10000) : a / 10000);
+  d = ClampInt32(negative ? -(a / 10000) : a / 10000);
   m = static_cast<std::int32_t>((a % 10000) / 100);
   s = static_cast<std::int32_t>(a % 100);
 }

@@ -16,11 +16,6 @@ constexpr double ArcMoon = 206264.81;      // arcseconds per radian in MOON
 constexpr double ArcNut = 206264.8062;     // and in NUTEQU
 constexpr double RadToDeg = 57.29577951308232;
 
-using detail::FracRev;
-
-// 2 pi FracPositive(a + b T).
-inline double Rev(double a, double b, double T) { return TwoPi * FracRev(a + b * T); }
-
 }  // namespace
 
 double ArcTan2Deg(double y, double x) {
@@ -86,14 +81,14 @@ void NutationEquatorial(double T2000, double& x, double& y, double& z) {
 
 void SunPosition(double T2000, double& L, double& B, double& R) {
   const double T = T2000;
-  const double m2 = Rev(0.1387306, 162.5485917, T);
-  const double m3 = Rev(0.9931266, 99.9973604, T);
-  const double m4 = Rev(0.0543250, 53.1666028, T);
-  const double m5 = Rev(0.0551750, 8.4293972, T);
-  const double m6 = Rev(0.8816500, 3.3938722, T);
-  const double d = Rev(0.8274, 1236.8531, T);
-  const double a = Rev(0.3749, 1325.5524, T);
-  const double u = Rev(0.2591, 1342.2278, T);
+  const double m2 = SeriesAngle(0.1387306, 162.5485917, T);
+  const double m3 = SeriesAngle(0.9931266, 99.9973604, T);
+  const double m4 = SeriesAngle(0.0543250, 53.1666028, T);
+  const double m5 = SeriesAngle(0.0551750, 8.4293972, T);
+  const double m6 = SeriesAngle(0.8816500, 3.3938722, T);
+  const double d = SeriesAngle(0.8274, 1236.8531, T);
+  const double a = SeriesAngle(0.3749, 1325.5524, T);
+  const double u = SeriesAngle(0.2591, 1342.2278, T);
 
   SeriesWorkArea w(T);
   w.BuildOwnTable(m3, -1, 7);
@@ -123,14 +118,14 @@ void SunPosition(double T2000, double& L, double& B, double& R) {
   dl += 6.40 * std::sin(TwoPi * (0.6983 + 0.0561 * T)) + 1.87 * std::sin(TwoPi * (0.5764 + 0.4174 * T)) +
         0.27 * std::sin(TwoPi * (0.4189 + 0.3306 * T)) + 0.20 * std::sin(TwoPi * (0.3581 + 2.4814 * T));
 
-  L = 360.0 * FracRev(0.7859453 + m3 / TwoPi + ((6191.2 + 1.1 * T) * T + dl) / 1296000.0);
+  L = 360.0 * FracPositive(0.7859453 + m3 / TwoPi + ((6191.2 + 1.1 * T) * T + dl) / 1296000.0);
   R = 1.0001398 - 0.0000007 * T + dr * 1e-6;
   B = db / 3600.0;
 }
 
 namespace {
 
-inline double MoonSine(double phi) { return std::sin(TwoPiMoon * FracRev(phi)); }
+inline double MoonSine(double phi) { return std::sin(TwoPiMoon * FracPositive(phi)); }
 
 // Cosine / sine tables of the multiples -6..6 of l, l', F and D.
 struct MoonTables {
@@ -186,11 +181,11 @@ void MoonPosition(double T2000, double& lambda, double& beta, double& R) {
                       6.4e-8 * MoonSine(0.39943 - 5.37511 * T);
 
   // Mean arguments.
-  const double l0 = TwoPiMoon * FracRev(0.60643382 + 1336.85522467 * T - 0.00000313 * T2) + dl0 / ArcMoon;
-  const double l = TwoPiMoon * FracRev(0.37489701 + 1325.55240982 * T + 0.00002565 * T2) + dl / ArcMoon;
-  const double ls = TwoPiMoon * FracRev(0.99312619 + 99.99735956 * T - 0.00000044 * T2) + dls / ArcMoon;
-  const double f = TwoPiMoon * FracRev(0.25909118 + 1342.22782980 * T - 0.00000892 * T2) + df / ArcMoon;
-  const double d = TwoPiMoon * FracRev(0.82736186 + 1236.85308708 * T - 0.00000397 * T2) + dd / ArcMoon;
+  const double l0 = TwoPiMoon * FracPositive(0.60643382 + 1336.85522467 * T - 0.00000313 * T2) + dl0 / ArcMoon;
+  const double l = TwoPiMoon * FracPositive(0.37489701 + 1325.55240982 * T + 0.00002565 * T2) + dl / ArcMoon;
+  const double ls = TwoPiMoon * FracPositive(0.99312619 + 99.99735956 * T - 0.00000044 * T2) + dls / ArcMoon;
+  const double f = TwoPiMoon * FracPositive(0.25909118 + 1342.22782980 * T - 0.00000892 * T2) + df / ArcMoon;
+  const double d = TwoPiMoon * FracPositive(0.82736186 + 1236.85308708 * T - 0.00000397 * T2) + dd / ArcMoon;
 
   const double facF = 1.000002708 + 139.978 * dgam;
   MoonTables tab;
@@ -216,7 +211,7 @@ void MoonPosition(double T2000, double& lambda, double& beta, double& R) {
   }
   for (const PeriodicTerm& t : series::MoonPlanetary) dlam += t.amplitude * MoonSine(t.phase + t.rate * T);
 
-  lambda = 360.0 * FracRev((l0 + dlam / ArcMoon) / TwoPiMoon);
+  lambda = 360.0 * FracPositive((l0 + dlam / ArcMoon) / TwoPiMoon);
   const double s = f + ds / ArcMoon;
   beta = (facF * (18519.7 + gam1c) * std::sin(s) - 6.24 * std::sin(3.0 * s) + n) / 3600.0;
   R = ArcMoon / (sinpi * 0.999953253);

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "core/timescale.h"
+
 namespace orva {
 
 // Degrees to radians, as the series use it.
@@ -29,14 +31,12 @@ inline double SinDeg(double a) { return std::sin(a * DegToRad); }
 // x - trunc(x): negative for negative x (the fraction NUTEQU takes).
 inline double FracPart(double x) { return x - std::trunc(x); }
 
-namespace detail {
-// x - trunc(x), plus 1 when negative: the fraction in [0, 1) that SUN200, MOON
-// and the planetary series take of their mean arguments (FracPositive).
-inline double FracRev(double x) {
-  const double f = x - std::trunc(x);
-  return f < 0.0 ? f + 1.0 : f;
+// 2 pi FracPositive(a + b T), with the 2 pi of SUN200 and the planetary
+// series (6.283185307): a mean anomaly or argument of a + b T revolutions, in
+// radians.
+inline double SeriesAngle(double a, double b, double T) {
+  return 6.283185307 * FracPositive(a + b * T);
 }
-}  // namespace detail
 
 // Angle of the point (x, y) in degrees, -180 < a <= 180; 0 when both are 0.
 double ArcTan2Deg(double y, double x);

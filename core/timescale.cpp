@@ -162,8 +162,6 @@ std::int32_t FloorInt(double x) {
   return static_cast<std::int32_t>(f);
 }
 
-double FracPositive(double x) { return x - std::floor(x); }
-
 double ModReal(std::uint16_t n, double x) {
   if (n == 0) return x;
   const double dn = n;

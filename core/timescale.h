@@ -9,6 +9,7 @@
 // are passed in, or read from the current settings by the short forms.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,8 +87,10 @@ double Ayanamsa(double T);
 
 // Greatest integer not above x (clamped to the Int32 range; NaN gives 0).
 std::int32_t FloorInt(double x);
-// x - FloorInt(x), in [0, 1).
-double FracPositive(double x);
+// x - FloorInt(x), in [0, 1). Also the fraction that the Sun, Moon and
+// planet series take of their mean arguments (inline: it runs in their
+// inner loops).
+inline double FracPositive(double x) { return x - std::floor(x); }
 // x reduced into [0, n).
 double ModReal(std::uint16_t n, double x);
 // Angle of the point (x, y) in radians, in [0, 2 pi); x = 0 gives pi/2 for

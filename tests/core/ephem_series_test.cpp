@@ -403,9 +403,9 @@ TEST(EphemCoordinates, ArcTanAndPolarEdges) {
 }
 
 TEST(EphemCoordinates, FractionsAndRotation) {
-  EXPECT_EQ(detail::FracRev(-0.25), 0.75);
-  EXPECT_EQ(detail::FracRev(3.0), 0.0);
-  EXPECT_EQ(detail::FracRev(-2.0), 0.0);
+  EXPECT_EQ(FracPositive(-0.25), 0.75);
+  EXPECT_EQ(FracPositive(3.0), 0.0);
+  EXPECT_EQ(FracPositive(-2.0), 0.0);
   EXPECT_EQ(FracPart(-0.25), -0.25);
   EXPECT_EQ(FracPart(2.75), 0.75);
   // The ecliptic pole goes to (0, -sin e, cos e) with e the mean obliquity.
