@@ -319,7 +319,7 @@ void TsjRecordHeader(const ChartDbRecord& r, TsjRecord& tsj) {
   SexagesimalToDMS(std::fabs(r.DGreen), h, m, s);
   WriteInt16LE(p + TsjZone, Clamped<std::int16_t>(-(sign * (60 * static_cast<std::int64_t>(h) + m))));
   WriteInt32LE(p + TsjLat, SecondsFromPacked(r.DLatitude));
-  WriteInt32LE(p + TsjLon, -SecondsFromPacked(r.DLongitude));
+  WriteInt32LE(p + TsjLon, Clamped<std::int32_t>(-static_cast<std::int64_t>(SecondsFromPacked(r.DLongitude))));
   p[TsjLetter] = 'K';
 }
 

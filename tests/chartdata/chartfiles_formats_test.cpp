@@ -489,6 +489,12 @@ TEST(ChartDbWriteTest, TsjHeaderAndPositionsByOffset) {
   EXPECT_EQ(GetI32(j, 4), 2147483647);
   EXPECT_EQ(GetI32(j, 10), -2147483647 - 1);
   EXPECT_EQ(GetI32(j, 14), -2147483647);
+  damaged.DLatitude = 1e12;
+  damaged.DLongitude = -1e12;  // stored negated: the far west end must not wrap to the east
+  TsjRecordHeader(damaged, junk);
+  j.assign(junk.begin(), junk.end());
+  EXPECT_EQ(GetI32(j, 10), 2147483647);
+  EXPECT_EQ(GetI32(j, 14), 2147483647);
 
   ChartRecord chart;
   for (int i = 0; i < PlanetCount; ++i) {
