@@ -1,7 +1,6 @@
 // Favourites, the chart bank's categories and the record search's file walk and name match.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <cstring>
@@ -13,37 +12,19 @@
 
 #include "chartdata/favorites.h"
 #include "chartdata/recordsearch.h"
+#include "chartfiles_testing.h"
 
 namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "chartfiles-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using filetest::ReadBytes;
+using filetest::TempDir;
 
 void Touch(const fs::path& p, const std::string& bytes = {}) {
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
   out << bytes;
-}
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 ChartRecord Chart(const std::string& name) {

@@ -1,7 +1,6 @@
 // Chart database files: hand-made fixtures of every kind, round trips, deletes and failed rewrites.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,11 +11,15 @@
 #include <vector>
 
 #include "chartdata/chartdb.h"
+#include "chartfiles_testing.h"
 
 namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+using filetest::ReadBytes;
+using filetest::TempDir;
+using filetest::WriteBytes;
 
 // ---- fixture helpers: bytes laid out by offset, little-endian, independent of the code under test.
 
@@ -53,34 +56,8 @@ const std::string TestW = "\xD2\xE5\xF1\xF2";            // Тест
 const std::string TestD = "\x92\xA5\xE1\xE2";            // Тест in 866
 const std::string MoscowW = "\xCC\xEE\xF1\xEA\xE2\xE0";  // Москва
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "chartfiles-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-  std::size_t FileCount() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator())); }
-
- private:
-  fs::path path_;
-};
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 void WriteBytes(const fs::path& p, const Bytes& bytes) {
   WriteBytes(p, std::string(bytes.begin(), bytes.end()));
-}
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 struct ReadResult {

@@ -1,7 +1,6 @@
 // ".TSJ" files: every record carries the positions of its computed chart.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -12,33 +11,15 @@
 
 #include "chartdata/chartdb.h"
 #include "core/chart.h"
+#include "chartfiles_testing.h"
 
 namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+using filetest::ReadBytes;
+using filetest::TempDir;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "chartfiles-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 std::int16_t GetI16(const std::string& b, std::size_t off) {
   return static_cast<std::int16_t>(static_cast<unsigned char>(b[off]) | (static_cast<unsigned char>(b[off + 1]) << 8));
 }
