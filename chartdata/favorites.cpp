@@ -67,13 +67,8 @@ FileResult LoadFavorites(std::vector<ChartDbRecord>& entries, const std::filesys
 }
 
 FileResult SaveFavorites(const std::vector<ChartDbRecord>& entries, const std::filesystem::path& programFolder) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(entries.size() * ChartDbRecordSize);
-  for (const ChartDbRecord& r : entries) {
-    ChartDbBytes b = EncodeDbRecord(r);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  return AtomicWriteFile(programFolder / FavoritesFileName, bytes);
+  // A ".QVM" rewrite like any other: a record marked deleted by another program is not stored again.
+  return WriteChartDbFile(entries, programFolder / FavoritesFileName);
 }
 
 FileResult AddFavorite(std::vector<ChartDbRecord>& entries, const ChartRecord& chart,

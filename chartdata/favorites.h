@@ -32,7 +32,8 @@ int ApplyBankCategories(const std::vector<std::string>& names, std::vector<bool>
                         const std::vector<std::string>& tickedLines, bool tick);
 
 // The favourites: read from the program folder (empty when the file is missing), written whole.
-// LoadFavorites empties the list first; every entry read gets Loaded 1.
+// LoadFavorites empties the list first; every entry read gets Loaded 1. SaveFavorites writes the
+// entries in order, those with Status 6 (deleted) left out.
 FileResult LoadFavorites(std::vector<ChartDbRecord>& entries, const std::filesystem::path& programFolder);
 FileResult SaveFavorites(const std::vector<ChartDbRecord>& entries, const std::filesystem::path& programFolder);
 void ClearFavorites(std::vector<ChartDbRecord>& entries);

@@ -85,6 +85,33 @@ TEST(FavoritesTest, EveryEntryReadGetsLoaded) {
   EXPECT_EQ(entries[0].Loaded, 1);
 }
 
+TEST(FavoritesTest, DeletedEntriesAreLeftOutOfTheNextSave) {
+  // Two stored records laid out by offset: name at 125, Status at 227.
+  auto record = [](const std::string& name, unsigned char status) {
+    std::string b(369, '\0');
+    b[125] = static_cast<char>(name.size());
+    b.replace(126, name.size(), name);
+    b[226] = 1;
+    b[227] = static_cast<char>(status);
+    return b;
+  };
+  TempDir dir;
+  Touch(dir / "Favirite.qvm", record("Keep", 0) + record("Gone", 6));
+  std::vector<ChartDbRecord> entries;
+  ASSERT_TRUE(LoadFavorites(entries, dir.path()));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].Status, 6);
+
+  ASSERT_TRUE(AddFavorite(entries, Chart("New"), dir.path()));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].AstName, "Keep");
+  EXPECT_EQ(entries[1].AstName, "New");
+  const std::string stored = ReadBytes(dir / "Favirite.qvm");
+  ASSERT_EQ(stored.size(), 2u * 369);
+  EXPECT_EQ(stored.substr(125, 5), "\x04Keep");
+  EXPECT_EQ(stored.substr(369 + 125, 4), "\x03New");
+}
+
 bool FailingHook(const fs::path&) { return false; }
 
 TEST(FavoritesTest, FailedSaveLeavesTheFileAndReportsIt) {
