@@ -236,13 +236,6 @@ bool UnscrambleDbRecord(ChartDbBytes& bytes) {
   return true;
 }
 
-void ScrambleDbRecord(ChartDbBytes& bytes) {
-  XorScramble(bytes);
-  std::memmove(bytes.data() + OffMoreLines + MarkerLength, bytes.data() + OffMoreLines,
-               ChartDbRecordSize - OffMoreLines - MarkerLength);
-  std::memcpy(bytes.data() + OffMoreLines, ScrambleMarker, MarkerLength);
-}
-
 // ---------------------------------------------------------------- converters ---
 
 void DbRecordToMoment(const ChartDbRecord& r, MomentRecord& m) {

@@ -61,13 +61,13 @@ using TsjRecord = std::array<unsigned char, TsjRecordSize>;
 ChartDbRecord DecodeDbRecord(const ChartDbBytes& bytes);
 ChartDbBytes EncodeDbRecord(const ChartDbRecord& record);
 
-// Scrambled ".QVM" records carry ScrambleMarker at the start of the address block's further lines;
-// their bytes 0..227 are stored XOR-ed with a running key. Turns such bytes into the plain form
-// (marker cleared) and returns true; returns false and leaves plain bytes alone.
+// Scrambled ".QVM" records carry ScrambleMarker (8 bytes) at the start of the address block's
+// further lines (offset 299), the further lines following it; their bytes 0..227 are stored XOR-ed
+// with a running key k (0xA7 for byte 0, then k * 13 + 0x35 modulo 256 for each next byte). Turns
+// such bytes into the plain form (marker removed) and returns true; returns false and leaves plain
+// bytes alone. No writer stores scrambled records.
 inline constexpr const char* ScrambleMarker = "\x1b" "ORVSCR" "\x1b";
 bool UnscrambleDbRecord(ChartDbBytes& bytes);
-// The inverse transform, for making test files; no writer of the program stores scrambled records.
-void ScrambleDbRecord(ChartDbBytes& bytes);
 
 enum class ChartDbKind : int { None = -1, Wdd = 0, Tsj = 1, Ddd = 2, Qvm = 3 };
 

@@ -183,13 +183,15 @@ TEST(ChartDbFixtureTest, QvmRecordsReadFieldByField) {
 
 TEST(ChartDbFixtureTest, ScrambledQvmRecordReadsPlain) {
   TempDir dir;
-  Bytes plain = QvmFixture(TestW, 0);
-  ChartDbBytes stored;
-  std::copy(plain.begin(), plain.end(), stored.begin());
-  ScrambleDbRecord(stored);
-  ASSERT_EQ(std::memcmp(stored.data() + 299, ScrambleMarker, 8), 0);
-  ASSERT_NE(stored[0], plain[0]);
-  WriteBytes(dir / "s.qvm", Bytes(stored.begin(), stored.end()));
+  // The stored form: bytes 0..227 XOR-ed with the running key, the marker before the further lines.
+  Bytes stored = QvmFixture(TestW, 0);
+  unsigned key = 0xA7;
+  for (std::size_t i = 0; i < 228; ++i) {
+    stored[i] = static_cast<unsigned char>(stored[i] ^ key);
+    key = (key * 13 + 0x35) & 0xFF;
+  }
+  PutBytes(stored, 299, std::string("\x1b" "ORVSCR" "\x1b") + "tel 1\r");
+  WriteBytes(dir / "s.qvm", stored);
 
   ReadResult got = ReadAll(dir / "s.qvm");
   ASSERT_EQ(got.records.size(), 1u);
