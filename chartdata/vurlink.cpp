@@ -59,6 +59,8 @@ std::string EscapeFileName(std::string_view text) {
 
 std::filesystem::path NotesFileName(const std::filesystem::path& programFolder, std::string_view chartName,
                                     std::int32_t year, std::int32_t month, std::int32_t day) {
+  // No file name holds a zero byte, and the system would cut the whole path there.
+  chartName = chartName.substr(0, chartName.find('\0'));
   const std::string date = "@" + LongToStr(year) + "_" + LongToStr(month) + "_" + LongToStr(day);
   const std::string ext = ".NTS";
   std::string name = EscapeFileName(chartName);

@@ -25,6 +25,7 @@ std::string EscapeFileName(std::string_view text);
 // The notes file of a chart: the program folder, the escaped text name + "@" + year "_" month "_"
 // day, and ".NTS". When that name would pass 255 bytes, the name part is cut and followed by "~"
 // and eight hex digits of a hash of the whole name, so that it fits and stays the same every time.
+// A zero byte in the chart name ends it.
 std::filesystem::path NotesFileName(const std::filesystem::path& programFolder, std::string_view chartName,
                                     std::int32_t year, std::int32_t month, std::int32_t day);
 

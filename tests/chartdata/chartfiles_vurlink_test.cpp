@@ -44,6 +44,12 @@ TEST(NotesFileNameTest, EscapesTheCharactersAFileNameCannotHold) {
 TEST(NotesFileNameTest, NameDateAndExtension) {
   EXPECT_EQ(NotesFileName("/opt/orva", "Тест", 1990, 3, 5), fs::path("/opt/orva/Тест@1990_3_5.NTS"));
   EXPECT_EQ(NotesFileName("/p", "A/B:C", -44, 12, 31).filename().string(), "A$RegSl$B$DblPt$C@-44_12_31.NTS");
+  // A zero byte from a damaged chart file ends the name: the system would cut the path there and
+  // open another file of the program folder.
+  const std::string withZero("OrvaS.scn\0tail", 14);
+  const std::string made = NotesFileName("/p", withZero, 1990, 3, 5).string();
+  EXPECT_EQ(made.find('\0'), std::string::npos);
+  EXPECT_EQ(made, "/p/OrvaS.scn@1990_3_5.NTS");
 }
 
 TEST(NotesFileNameTest, LongNamesAreShortenedToFitTheSameWayEveryTime) {
