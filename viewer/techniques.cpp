@@ -58,6 +58,8 @@ bool ReadTimeConversion(const TSpecIniFile& ini, const std::string& section, Sca
   return p.AdditionalI >= 0 && p.AdditionalI <= 3;
 }
 
+bool IsObjectNumber(int32_t n) { return n >= 0 && n < ObjectCount; }
+
 bool IsAnalyticDirection(const ScanParams& p) { return p.TimeConv == &AnalyticDirectionTime; }
 
 void ForceMovingPointMask(const ScanParams& p, ObjectMask& mask) {
@@ -107,8 +109,6 @@ TimeConvFunction TimeConvByName(std::string_view text) {
 }
 
 // ---- definitions ----
-
-bool IsObjectNumber(int32_t n) { return n >= 0 && n < ObjectCount; }
 
 bool ReadScanParams(const TSpecIniFile& ini, const std::string& section, ScanParams& p) {
   p = ScanParams{};
