@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <mutex>
 #include <sstream>
 
@@ -88,36 +87,12 @@ bool HasLineBreak(std::string_view s) {
 }
 
 // Integer text: blanks around, optional sign, decimal digits, or hexadecimal
-// after "0x" or "$". Hexadecimal takes all 32 bits.
+// after "0x" or "$" (all 32 bits).
 bool ParseInt(std::string_view text, std::int64_t& out) {
-  text = Trim(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  } else if (!text.empty() && text[0] == '$') {
-    base = 16;
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return false;
-  std::uint64_t v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
-  if (ec != std::errc() || p != text.data() + text.size()) return false;
-  if (base == 16) {
-    if (v > 0xFFFFFFFFull) return false;
-    std::int64_t s = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
-    out = negative ? -s : s;
-    return true;
-  }
-  if (v > 0x80000000ull) return false;
-  out = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
-  return out >= std::numeric_limits<std::int32_t>::min() &&
-         out <= std::numeric_limits<std::int32_t>::max();
+  std::int32_t v = 0;
+  if (!StrToLongCheck(Trim(text), v)) return false;
+  out = v;
+  return true;
 }
 
 // Words of a typed value: separated by commas, blanks and control characters.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "core/conv.h"
 #include "core/ini.h"
@@ -19,28 +20,12 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 // A whole number after the prefix of a glyph-style item: decimal, or
-// hexadecimal after "$" (or "0x").
+// hexadecimal after "$" (or "0x"); colours take all 32 bits.
 bool StyleNumber(std::string_view text, std::int64_t lo, std::int64_t hi, std::int64_t& v) {
   std::int32_t n = 0;
-  if (!StrToLongCheck(TrimBlanks(text), n)) {
-    // Colours may be written as hexadecimal above 0x7FFFFFFF.
-    std::string_view t = TrimBlanks(text);
-    unsigned base = 10;
-    if (!t.empty() && t.front() == '$') { base = 16; t.remove_prefix(1); }
-    else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) { base = 16; t.remove_prefix(2); }
-    if (base != 16 || t.empty() || t.size() > 8) return false;
-    std::uint32_t u = 0;
-    for (char c : t) {
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-              : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-      if (d < 0) return false;
-      u = u * 16 + static_cast<std::uint32_t>(d);
-    }
-    v = u;
-    return v >= lo && v <= hi;
-  }
+  if (!StrToLongCheck(TrimBlanks(text), n)) return false;
   v = n;
-  if (v < 0 && hi > 0x7FFFFFFF) v += 0x100000000LL;  // colours: all 32 bits
+  if (v < 0 && hi > 0x7FFFFFFF) v += 0x100000000LL;
   return v >= lo && v <= hi;
 }
 

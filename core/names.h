@@ -36,6 +36,18 @@ inline constexpr std::array<std::string_view, HouseSystemCount> HouseSystemNames
     "TOPOCENTR", "PLACIDUS", "REGIMONT", "CAMPANUS",      "KOCH",   "30-VUR",
     "30-MC",     "SOLAR",    "30-EP",    "1 DAY - 12 EP", "MORINUS"};
 
+// Sidereal modes 0..17 (the ayanamsa columns, SiderealMode).
+inline constexpr std::array<std::string_view, SiderealModeTableSize> SiderealModeNames{
+    "Fagan/Bradley",       "Lahiri",
+    "DeLuce",              "Raman",
+    "Usha-Shasi",          "Krishnamurti",
+    "Djwhal Khul",         "Yukteshwar",
+    "JN Bhashin",          "Babylonian Kugler 1",
+    "Babylonian Kugler 2", "Babylonian Kugler 3",
+    "Babylonian Huber",    "Babylonian (eta Piscium star)",
+    "Aldebaran 15 Taurus", "Hipparchos",
+    "Sassanian",           "Galactic Center 0-Sagitarius"};
+
 // Months 1..12 (entry 0 empty).
 inline constexpr std::array<std::string_view, 13> MonthNames{
     "", "Янв", "Фев", "Март", "Апр", "Май", "Июнь", "Июль", "Авг", "Сент", "Окт", "Нояб", "Дек"};

@@ -54,6 +54,7 @@ TEST(GlyphStyleText, Parse) {
             (GlyphStyle{91, "", 34, GlyphBold, 37119}));
   EXPECT_EQ(ParseGlyphStyle("fsItalic,F_Color:$FF0000,F_Ch:$41", cur),
             (GlyphStyle{0x41, "OrvaFont", 34, GlyphItalic, 0xFF0000}));
+  EXPECT_EQ(ParseGlyphStyle("F_Color:$FFFFFFFF", cur).Colour, 0xFFFFFFFFu);
   // Numbers that are not whole numbers or do not fit keep the current field.
   EXPECT_EQ(ParseGlyphStyle("F_Ch:70000,F_Size:x,F_Color:1.5,fsBold", cur),
             (GlyphStyle{91, "OrvaFont", 34, GlyphBold, 0x0090FF}));

@@ -142,6 +142,10 @@ TEST(Names, Tables) {
   EXPECT_EQ(HouseSystemNames[9], "1 DAY - 12 EP");
   EXPECT_EQ(MonthNames[9], "Сент");
   EXPECT_EQ(WeekdayShortNames[1], "Вс");
+  EXPECT_EQ(SiderealModeNames.size(), 18u);  // one per ayanamsa column
+  EXPECT_EQ(SiderealModeNames[1], "Lahiri");
+  EXPECT_EQ(SiderealModeNames[13], "Babylonian (eta Piscium star)");
+  EXPECT_EQ(SiderealModeNames[17], "Galactic Center 0-Sagitarius");
   std::string name = "keep";
   RelationName(5, name);
   EXPECT_EQ(name, "keep");
