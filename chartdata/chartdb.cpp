@@ -559,43 +559,71 @@ FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std
   return AtomicWriteFile(name, bytes);
 }
 
-FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions) {
-  ChartDbKind kind = ChartDbFileKind(name);
-  if (kind == ChartDbKind::None)
+namespace {
+
+// A chart file read whole for a rewrite: its entries in file order (those that do not read as
+// charts kept as stored), the bytes of a last incomplete record, and the name it was opened by.
+struct FileForRewrite {
+  ChartDbKind kind = ChartDbKind::None;
+  std::vector<FileEntry> entries;
+  std::string tail;
+  std::filesystem::path target;
+};
+
+// Fails, with `nothing` in its message, unless the whole file reads.
+FileResult ReadForRewrite(const std::filesystem::path& name, const std::string& nothing, FileForRewrite& out) {
+  out.kind = ChartDbFileKind(name);
+  if (out.kind == ChartDbKind::None)
     return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
   ChartDbFile file;
-  if (!file.Open(name, kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"; nothing was deleted");
-  std::vector<FileEntry> entries;
+  if (!file.Open(name, out.kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"; " + nothing);
+  const std::string failed = "Cannot read \"" + name.string() + "\" to its end; " + nothing;
   while (!file.Eof()) {
     FileEntry e;
     std::uint8_t result = file.ReadRecord(e.record);
-    if (result == ReadIoError)
-      return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end; nothing was deleted");
+    if (result == ReadIoError) return FileResult::Fail(failed);
     if (result == ReadBadLine) {
       e.isRecord = false;
       e.raw = file.LastRawEntry();
     }
-    entries.push_back(std::move(e));
+    out.entries.push_back(std::move(e));
   }
-  if (file.Failed()) return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end; nothing was deleted");
+  if (file.Failed()) return FileResult::Fail(failed);
   // Bytes of a last, incomplete record of a typed file stay behind the records.
-  std::string tail;
-  if (TypedRecordSize(kind) != 0) {
-    if (!file.ReadRest(tail)) return FileResult::Fail("Cannot read \"" + name.string() + "\" to its end; nothing was deleted");
-  }
-  std::filesystem::path target = file.Name();
-  file.Close();
+  if (TypedRecordSize(out.kind) != 0 && !file.ReadRest(out.tail)) return FileResult::Fail(failed);
+  out.target = file.Name();
+  return FileResult::Ok();
+}
 
-  std::vector<bool> drop(entries.size(), false);
-  for (int pos : positions)
-    if (pos >= 0 && static_cast<std::size_t>(pos) < entries.size()) drop[static_cast<std::size_t>(pos)] = true;
-  std::vector<FileEntry> kept;
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!drop[i]) kept.push_back(std::move(entries[i]));
-
+FileResult Rewrite(const FileForRewrite& file) {
   std::vector<std::uint8_t> bytes;
-  if (FileResult built = BuildFileBytes(kind, kept, tail, target, bytes); !built) return built;
-  return AtomicWriteFile(target, bytes);
+  if (FileResult built = BuildFileBytes(file.kind, file.entries, file.tail, file.target, bytes); !built) return built;
+  return AtomicWriteFile(file.target, bytes);
+}
+
+}  // namespace
+
+FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions) {
+  FileForRewrite file;
+  if (FileResult read = ReadForRewrite(name, "nothing was deleted", file); !read) return read;
+  std::vector<bool> drop(file.entries.size(), false);
+  for (int pos : positions)
+    if (pos >= 0 && static_cast<std::size_t>(pos) < file.entries.size()) drop[static_cast<std::size_t>(pos)] = true;
+  std::vector<FileEntry> kept;
+  for (std::size_t i = 0; i < file.entries.size(); ++i)
+    if (!drop[i]) kept.push_back(std::move(file.entries[i]));
+  file.entries = std::move(kept);
+  return Rewrite(file);
+}
+
+FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record) {
+  FileForRewrite file;
+  if (FileResult read = ReadForRewrite(name, "nothing was added", file); !read) return read;
+  // The charts as the file panel's list holds them once read.
+  for (FileEntry& e : file.entries)
+    if (e.isRecord) e.record.Loaded = 1;
+  file.entries.push_back({true, record, {}});
+  return Rewrite(file);
 }
 
 // --------------------------------------------------------------- working set ---

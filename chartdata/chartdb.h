@@ -139,6 +139,13 @@ FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std
 // they were stored. The rewrite is refused when the file cannot be read to its end.
 FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions);
 
+// Adds the record behind the charts of the named file, as the file panel's "add" does (the file's
+// charts are rewritten as read, with Loaded 1, then the new one; a ".TSJ" file has every record's
+// positions computed again). Works on the file as it is, not on a list that may no longer mirror
+// it; entries that do not read as charts are written back as they were stored. Refused when the
+// file cannot be read to its end.
+FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record);
+
 // Converters.
 void DbRecordToMoment(const ChartDbRecord& record, MomentRecord& moment);
 void MomentToDbRecord(ChartDbRecord& record, const MomentRecord& moment);

@@ -630,6 +630,46 @@ TEST(ChartDbDeleteTest, MissingFileOrNoKindIsAnError) {
   EXPECT_EQ(ReadBytes(dir / "x.txt"), "abc");
 }
 
+// ---- append
+
+TEST(ChartDbAppendTest, AddsBehindTheFileAsItIsKeepingUnreadableLines) {
+  TempDir dir;
+  const std::string bad = "Bad \xB0\xB1 99.x.1990 (garbage";
+  const std::string before = "A 1.1.2000.12:0000\r\n" + bad + "\r\n";
+  WriteBytes(dir / "a.ddd", before);
+  ChartDbRecord r = SampleRecord();
+  r.AstName = "Тест";
+  ASSERT_TRUE(AppendChartDbRecord(dir / "a.ddd", r));
+  EXPECT_EQ(ReadBytes(dir / "a.ddd"), before + TestD + " 5.3.1990.11:3000(55.4500,37.3500)\r\n");
+
+  WriteBytes(dir / "e.ddd", std::string());  // an empty file takes one line in Universal Time
+  ASSERT_TRUE(AppendChartDbRecord(dir / "e.ddd", r));
+  EXPECT_EQ(ReadBytes(dir / "e.ddd"), TestD + " 5.3.1990.11:3000(55.4500,37.3500)\r\n");
+
+  EXPECT_FALSE(AppendChartDbRecord(dir / "none.qvm", r));
+  EXPECT_FALSE(fs::exists(dir / "none.qvm"));
+  EXPECT_FALSE(AppendChartDbRecord(dir / "a.txt", r));
+}
+
+TEST(ChartDbAppendTest, QvmChartsStayAsStoredButForLoadedAndDeletedRecords) {
+  TempDir dir;
+  Bytes kept = QvmFixture("Keep", 0);
+  kept[226] = 0;
+  Bytes file = kept;
+  Bytes gone = QvmFixture("Gone", 6);
+  file.insert(file.end(), gone.begin(), gone.end());
+  WriteBytes(dir / "a.qvm", file);
+  ChartDbRecord r = SouthWestRecord();
+  ASSERT_TRUE(AppendChartDbRecord(dir / "a.qvm", r));
+  const std::string back = ReadBytes(dir / "a.qvm");
+  ASSERT_EQ(back.size(), 2u * 369);
+  EXPECT_EQ(back[226], 1);  // as the file panel's list holds it
+  EXPECT_EQ(back.substr(125, 5), "\x04Keep");
+  EXPECT_EQ(back.substr(228, 6), "\x05Hello");
+  EXPECT_EQ(GetI16(back, 369), -500);
+  EXPECT_EQ(back[369 + 226], 0);
+}
+
 // ---- failed rewrites
 
 int hookCalls = 0;
@@ -656,9 +696,11 @@ TEST(ChartDbRewriteFailureTest, OldFileStaysByteForByte) {
     HookGuard guard;
     FileResult w = WriteChartDbFile({SouthWestRecord()}, dir / name);
     FileResult d = DeleteChartDbRecords(dir / name, {0});
-    EXPECT_EQ(hookCalls, 2) << name;
+    FileResult a = AppendChartDbRecord(dir / name, SampleRecord());
+    EXPECT_EQ(hookCalls, 3) << name;
     EXPECT_FALSE(w) << name;
     EXPECT_FALSE(d) << name;
+    EXPECT_FALSE(a) << name;
     EXPECT_NE(w.message.find("unchanged"), std::string::npos) << w.message;
     EXPECT_EQ(ReadBytes(dir / name), before) << name;
     EXPECT_EQ(dir.FileCount(), files) << "a new file was left beside " << name;

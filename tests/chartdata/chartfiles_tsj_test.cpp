@@ -122,9 +122,11 @@ TEST(TsjFileTest, FailedRewriteLeavesTheOldFile) {
   SetRewriteFaultHook(&FailingHook);
   FileResult w = WriteChartDbFile({Record("New", 1991), Record("New2", 1992)}, dir / "a.tsj");
   FileResult d = DeleteChartDbRecords(dir / "a.tsj", {0});
+  FileResult a = AppendChartDbRecord(dir / "a.tsj", Record("New3", 1993));
   SetRewriteFaultHook(nullptr);
   EXPECT_FALSE(w);
   EXPECT_FALSE(d);
+  EXPECT_FALSE(a);
   EXPECT_EQ(ReadBytes(dir / "a.tsj"), before);
   ASSERT_TRUE(DeleteChartDbRecords(dir / "a.tsj", {0}));
   EXPECT_EQ(ReadBytes(dir / "a.tsj").size(), 0u);
