@@ -54,12 +54,13 @@ std::optional<int> ParseInt(std::string_view text) {
   return v;
 }
 
-// A packed D.MMSS value whose minutes and seconds stay below 60.
+// A packed D.MMSS value whose minutes stay below 60 and whose seconds reach
+// 60 at most (the program's own conversion writes 12.5960 for 12 59' 59.7").
 bool ValidPacked(double packed) {
   const double a = std::abs(packed);
   const double whole = std::floor(a + 1e-9);
   const double rest = std::round((a - whole) * 10000.0);
-  return rest / 100.0 < 60.0 && std::fmod(rest, 100.0) < 60.0;
+  return std::floor(rest / 100.0) < 60.0 && std::fmod(rest, 100.0) <= 60.0;
 }
 
 double ParsePacked(const std::string& name, std::string_view text, double limit) {

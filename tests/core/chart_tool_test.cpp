@@ -124,6 +124,9 @@ TEST(ChartTool, BadArgumentsGiveOneLineAndStatusTwo) {
     EXPECT_EQ(Lines(r.err).size(), 1u) << args << ": " << r.err;
   }
   EXPECT_EQ(RunTool("--date -0044-03-15" + good).status, 0);
+  // Values as the records hold them: a seconds field of 60 is one of them.
+  EXPECT_EQ(RunTool("--date 2000-01-01 --time 12.5960 --zone 0 --lat 55.5960 --lon 10").status, 0);
+  EXPECT_EQ(RunTool("--date 2000-01-01 --time 12.5961 --zone 0 --lat 10 --lon 10").status, 2);
 }
 
 }  // namespace
