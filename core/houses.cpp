@@ -269,9 +269,7 @@ void CalcHouseCusps(const ChartRecord& chart, HouseCusps& cusps, double T, doubl
   const int s = EffectiveHouseSystem(settings, chart.Moment.DLatitude);
   const double phi = std::atan(Sin(geoLatitude) / Cos(geoLatitude)) * DegPerRad;
   const double eps = TrueObliquity(T);
-  std::int32_t y, m, d;
-  double h, ph;
-  CenturiesToDate(T, y, m, d, h, ph);
+  const double h = UniversalHourOf(T);
   const double sidereal = 6.6460659 + 2400.051262 * T + 2.581e-5 * T * T;
   const double ramc = 15.0 * (sidereal + h) + geoLongitude;
   const double ce = Cos(eps);

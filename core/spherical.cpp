@@ -22,12 +22,8 @@ double Reduce360(double x) { return ModReal(360, x); }
 // ------------------------------------------------ spherical astronomy ---
 
 double LocalSiderealTime(double T, double geoLongitude) {
-  // The Universal Time of day of T itself, as the calendar date gives it
-  // before rounding: the date reads the last 0.18 s of a day as 0h of the next
-  // day, which would set the sidereal time back by as much.
-  const double J = T * 36525.0 + 2415020.0 + 0.5;
-  const double hour = (J - std::trunc(J)) * 24.0;
-  return ModReal(24, 6.6460659 + 2400.051262 * T + 0.00002581 * T * T + hour + geoLongitude / 15.0);
+  return ModReal(24, 6.6460659 + 2400.051262 * T + 0.00002581 * T * T + UniversalHourOf(T) +
+                         geoLongitude / 15.0);
 }
 
 double TrueObliquity(double T) {

@@ -81,6 +81,11 @@ void CenturiesToDate(double T, std::int32_t& year, std::int32_t& month, std::int
   if (year <= 0) year -= 1;
 }
 
+double UniversalHourOf(double T) {
+  const double J = T * 36525.0 + 2415020.0 + 0.5;
+  return (J - std::floor(J)) * 24.0;
+}
+
 double MomentToCenturies(const MomentRecord& m) {
   return DateToCenturies(m.IYear, m.IMonth, m.IDay, SexagesimalToDecimal(m.DHNatal)) -
          SexagesimalToDecimal(m.DGreen) * OneDay / 24.0;

@@ -27,6 +27,10 @@ double DateToCenturies(std::int32_t year, std::int32_t month, std::int32_t day, 
 // The calendar date of T (JD >= 0). `hour` is decimal, `packedHour` H.MMSS.
 // A moment that rounds to 24h (within 0.18 s of midnight) is carried to 0h of
 // the next day. Years before AD 1 come back as -1, -2, ...
+// The Universal Time of day of T in hours, unrounded: the calendar date reads the last fraction
+// of a second of a day as 0h of the next day, which astronomy must not follow.
+double UniversalHourOf(double T);
+
 void CenturiesToDate(double T, std::int32_t& year, std::int32_t& month, std::int32_t& day,
                      double& hour, double& packedHour);
 

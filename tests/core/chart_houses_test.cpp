@@ -295,3 +295,28 @@ TEST_F(HousesTest, TopocentricCuspOfTheFirstHouseIsTheAscendant) {
 
 }  // namespace
 }  // namespace orva
+
+namespace orva {
+
+// The calendar reads the last fraction of a second of a day as 0h of the next day; the
+// cusps must follow the sidereal clock there and not fall back by that fraction.
+TEST(HousesMidnight, CuspsRunOnThroughMidnight) {
+  const ChartRecord c = ChartAt(2023, 5, 17, 0.0, 0.0, 55.45, 37.35);
+  const double midnight = DateToCenturies(2023, 5, 17, 24.0);
+  for (int system : {HousePlacidus, HouseEqualMC}) {
+    HouseSettings hs;
+    hs.System = system;
+    HouseCusps before, at, after;
+    CalcHouseCusps(c, before, midnight - 1.0 * OneSecond, 37.5, 55.5, hs);
+    CalcHouseCusps(c, at, midnight - 0.1 * OneSecond, 37.5, 55.5, hs);
+    CalcHouseCusps(c, after, midnight + 1.0 * OneSecond, 37.5, 55.5, hs);
+    for (int k : {9}) {  // the MC, which needs no search
+      // Over two seconds the cusps move linearly to far below an arc second.
+      const double expected = AngleDifference(before[k], after[k]) * 0.45;
+      EXPECT_NEAR(AngleDifference(before[k], at[k]) * 3600.0, expected * 3600.0, 0.1)
+          << "system " << system;
+    }
+  }
+}
+
+}  // namespace orva
