@@ -63,6 +63,11 @@ double DateToCenturies(std::int32_t year, std::int32_t month, std::int32_t day, 
 
 void CenturiesToDate(double T, std::int32_t& year, std::int32_t& month, std::int32_t& day,
                      double& hour, double& packedHour) {
+  // Whole-number fields must stay representable: a moment that is not a number reads as
+  // T = 0, and one beyond a million years either way stops there.
+  constexpr double Limit = 1.0e4;
+  if (!std::isfinite(T)) T = 0.0;
+  T = std::clamp(T, -Limit, Limit);
   const double J = T * 36525.0 + 2415020.0 + 0.5;
   const double Z = Trunc(J);
   const double F = J - Z;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/conv.h"
@@ -350,3 +351,20 @@ TEST(FoundationAngles, Interpolations) {
   EXPECT_GE(r, 0);
   EXPECT_LT(r, 360);
 }
+
+namespace orva {
+
+TEST(FoundationCalendar, MomentsOutOfReachGiveBoundedDates) {
+  // Whole-number fields of a moment that is not a number or lies millions of years away
+  // stay representable (the sanitizer build checks that no conversion overflows).
+  for (double T : {std::nan(""), 1e9, -1e12, std::numeric_limits<double>::infinity()}) {
+    std::int32_t y = 0, m = 0, d = 0;
+    double h = -1, ph = -1;
+    CenturiesToDate(T, y, m, d, h, ph);
+    EXPECT_LE(std::abs(y), 1'100'000) << T;
+    EXPECT_GE(h, 0.0) << T;
+    EXPECT_LT(h, 24.0) << T;
+  }
+}
+
+}  // namespace orva
