@@ -250,44 +250,42 @@ namespace {
 bool Uses(const ObjectMask& mask, int object) { return mask[static_cast<std::size_t>(object)] != 0; }
 
 // The natal copy gets every object that the kind reads from it or from the support chart
-// (which is computed from it); it does not depend on the sample, so it is done once.
+// (which is computed from it); it does not depend on the sample, so it is done once. The copy
+// keeps the completed mask: a return chart is computed from it with those objects as well.
 ChartRecord CompletedNatalCopy(const ScanParams& params, const ObjectMask& mask, const ChartRecord& natal) {
   ChartRecord copy = natal;
-    ObjectMask& m = copy.Mask;
-    const ObjectMask saved = m;
-    bool added = false;
-    auto add = [&](int o) {
-      if (o >= 0 && o < ObjectCount && m[static_cast<std::size_t>(o)] == 0) {
-        m[static_cast<std::size_t>(o)] = 1;
-        added = true;
-      }
-    };
-    switch (params.Kind) {
-      case skTimeConversion:
-        // The cusp shift reads object CuspFromObj and the MC of the support chart.
-        if (MaskNeedsHouses(mask) && params.CuspFromObj != -1) {
-          add(params.CuspFromObj);
-          add(27);
-        }
-        break;
-      case skFixedRate:
-        for (int o = 0; o < ObjectCount; ++o)
-          if (Uses(mask, o)) add(o);
-        break;
-      case skPlanetArc:
-        for (int o = 0; o < ObjectCount; ++o)
-          if (Uses(mask, o)) add(o);
-        add(params.PlanetsArc);
-        break;
-      case skMovingPoint:
-        if (params.MPKind == 1) add(17 + params.MPBeginHouse);
-        break;
-      default: break;
+  ObjectMask& m = copy.Mask;
+  bool added = false;
+  auto add = [&](int o) {
+    if (o >= 0 && o < ObjectCount && m[static_cast<std::size_t>(o)] == 0) {
+      m[static_cast<std::size_t>(o)] = 1;
+      added = true;
     }
-    if (added) CalcChart(copy, 1, Undefined);
-    // The positions stay computed; the mask is the natal one again.
-    copy.Mask = saved;
-    return copy;
+  };
+  switch (params.Kind) {
+    case skTimeConversion:
+      // The cusp shift reads object CuspFromObj and the MC of the support chart.
+      if (MaskNeedsHouses(mask) && params.CuspFromObj != -1) {
+        add(params.CuspFromObj);
+        add(27);
+      }
+      break;
+    case skFixedRate:
+      for (int o = 0; o < ObjectCount; ++o)
+        if (Uses(mask, o)) add(o);
+      break;
+    case skPlanetArc:
+      for (int o = 0; o < ObjectCount; ++o)
+        if (Uses(mask, o)) add(o);
+      add(params.PlanetsArc);
+      break;
+    case skMovingPoint:
+      if (params.MPKind == 1) add(17 + params.MPBeginHouse);
+      break;
+    default: break;
+  }
+  if (added) CalcChart(copy, 1, Undefined);
+  return copy;
 }
 
 

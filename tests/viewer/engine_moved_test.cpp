@@ -237,3 +237,51 @@ TEST(EngineMovedCharts, SampleBeforeBirthStillGetsAReturn) {
 
 }  // namespace
 }  // namespace orva
+
+namespace orva {
+namespace {
+
+TEST(EngineMovedCharts, ReturnChartHasTheObjectsTheNatalCopyWasCompletedWith) {
+  ResetSettings();
+  // A return chart is computed from the completed natal copy: the moved positions of a
+  // technique do not depend on which objects the natal chart's own mask happens to hold.
+  ChartRecord full = Natal(true);
+  full.Mask[35] = 1;
+  full.Mask[38] = 1;
+  CalcChart(full, 0, Undefined);
+  const ChartRecord bare = Natal(false);  // no MC, no Part of Fortune, no East Point
+  const double t = MomentToCenturies(Local());
+
+  // Directions of a degree a year from the solar return.
+  TScan dir(1);
+  dir.Params.Name = "d";
+  dir.Params.Kind = skFixedRate;
+  dir.Params.DegrPerYear = 1.0;
+  dir.Params.RefProection = 0;
+  dir.Params.SupportChart = 1;
+  dir.Maska = DefaultScanMask(dir.Params);
+  dir.Maska[35] = 1;
+  dir.Maska[38] = 1;
+  // Secondary progressions from the solar return with the cusps moved by the Sun's arc.
+  TScan prog(2);
+  Kind0(prog, 365.2422, 0, 0);
+  prog.Params.SupportChart = 1;
+
+  for (const TScan* scan : {&dir, &prog}) {
+    SCOPED_TRACE(scan->Params.Name);
+    MovedPositions a, b;
+    a.Clear();
+    b.Clear();
+    TechniqueFactory(*scan, full, Local())()->ComputeAt(t, a);
+    TechniqueFactory(*scan, bare, Local())()->ComputeAt(t, b);
+    for (int o = 0; o < ObjectCount; ++o) {
+      const auto k = static_cast<std::size_t>(o);
+      if (scan->Maska[k] == 0) continue;
+      ASSERT_FALSE(IsUndefined(a.longitude[k])) << o;
+      EXPECT_EQ(a.longitude[k], b.longitude[k]) << o;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orva
