@@ -86,7 +86,7 @@ void BM_TransitSample(benchmark::State& state) {
     t += OneDay / 1440.0;
   }
 }
-BENCHMARK(BM_TransitSample);
+BENCHMARK(BM_TransitSample)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
 
 void BM_SwissEphemerisSample(benchmark::State& state) {
   Setup& s = TheSetup();

@@ -185,7 +185,9 @@ TechniqueLines::TechniqueLines(const TechniqueLineSetup& setup, const NatalPoint
   std::sort(aspects.begin(), aspects.end());
   aspects.erase(std::unique(aspects.begin(), aspects.end()), aspects.end());
 
-  auto addAspectLine = [&](DynLineParams p, int first, int second, int j, bool natalSecond) {
+  // first: the moving object or A; second: the natal object or B.
+  auto addAspectLine = [&](LineKind kind, int first, int second, int j) {
+    const bool natalSecond = kind == LineKind::lkNatal;
     const double angle = measure_.Angle(j);
     const bool decl = IsDeclinationAspect(angle);
     if (decl) {
@@ -196,6 +198,16 @@ TechniqueLines::TechniqueLines(const TechniqueLineSetup& setup, const NatalPoint
     } else {
       needs_.longitude.set(static_cast<std::size_t>(first));
       if (!natalSecond) needs_.longitude.set(static_cast<std::size_t>(second));
+    }
+    DynLineParams p;
+    p.technique = setup_.technique;
+    p.kind = kind;
+    if (natalSecond) {
+      p.movingObject = first;
+      p.natalObject = second;
+    } else {
+      p.objectA = first;
+      p.objectB = second;
     }
     p.aspect = j;
     p.orb = setup_.orb;
@@ -208,14 +220,7 @@ TechniqueLines::TechniqueLines(const TechniqueLineSetup& setup, const NatalPoint
       if (natal_.mask[r] != 1) continue;
       for (int s = 0; s < ObjectCount; ++s) {
         if (setup_.mask[s] != 1) continue;
-        for (int j : aspects) {
-          DynLineParams p;
-          p.technique = setup_.technique;
-          p.kind = LineKind::lkNatal;
-          p.movingObject = s;
-          p.natalObject = r;
-          addAspectLine(p, s, r, j, true);
-        }
+        for (int j : aspects) addAspectLine(LineKind::lkNatal, s, r, j);
       }
     }
   }
@@ -224,14 +229,7 @@ TechniqueLines::TechniqueLines(const TechniqueLineSetup& setup, const NatalPoint
       if (setup_.mask[a] != 1) continue;
       for (int b = a + 1; b < ObjectCount; ++b) {
         if (setup_.mask[b] != 1) continue;
-        for (int j : aspects) {
-          DynLineParams p;
-          p.technique = setup_.technique;
-          p.kind = LineKind::lkMutual;
-          p.objectA = a;
-          p.objectB = b;
-          addAspectLine(p, a, b, j, false);
-        }
+        for (int j : aspects) addAspectLine(LineKind::lkMutual, a, b, j);
       }
     }
   }
@@ -265,34 +263,25 @@ void TechniqueLines::Feed(const SeriesBlock& block, std::size_t begin, std::size
       for (std::size_t k = 0; k < count; ++k) line.builder.AddPosition(haveA ? a[k] : Undefined);
       continue;
     }
+    // x: the moving object or A; y: the natal position or B. The orb test takes the natal
+    // position first, the distance the moving one.
     const int j = line.aspect;
-    if (line.kind == LineKind::lkNatal) {
-      const double q = line.declination ? natal_.declination[static_cast<std::size_t>(line.second)]
+    const bool natalLine = line.kind == LineKind::lkNatal;
+    const double q = !natalLine          ? Undefined
+                     : line.declination ? natal_.declination[static_cast<std::size_t>(line.second)]
                                         : natal_.longitude[static_cast<std::size_t>(line.second)];
-      const bool filter = !line.declination;
-      for (std::size_t k = 0; k < count; ++k) {
-        const double p = haveA ? a[k] : Undefined;
-        if (filter && ClearlyOutOfOrb(line.angle, orb, q, p)) {
-          line.builder.AddDeviation(Undefined);
-          continue;
-        }
-        line.builder.AddDeviation(measure_.InOrb(j, orb, q, p) ? measure_.SignedDistance(j, p, q)
-                                                               : Undefined);
+    const std::vector<double>& b = natalLine ? a : seriesOf(line.second, line.declination);
+    const bool haveB = b.size() >= count;
+    const bool filter = !line.declination;
+    for (std::size_t k = 0; k < count; ++k) {
+      const double x = haveA ? a[k] : Undefined;
+      const double y = natalLine ? q : haveB ? b[k] : Undefined;
+      if (filter && ClearlyOutOfOrb(line.angle, orb, x, y)) {
+        line.builder.AddDeviation(Undefined);
+        continue;
       }
-    } else {
-      const std::vector<double>& b = seriesOf(line.second, line.declination);
-      const bool haveB = b.size() >= count;
-      const bool filter = !line.declination;
-      for (std::size_t k = 0; k < count; ++k) {
-        const double x = haveA ? a[k] : Undefined;
-        const double y = haveB ? b[k] : Undefined;
-        if (filter && ClearlyOutOfOrb(line.angle, orb, x, y)) {
-          line.builder.AddDeviation(Undefined);
-          continue;
-        }
-        line.builder.AddDeviation(measure_.InOrb(j, orb, x, y) ? measure_.SignedDistance(j, x, y)
-                                                               : Undefined);
-      }
+      const bool in = natalLine ? measure_.InOrb(j, orb, y, x) : measure_.InOrb(j, orb, x, y);
+      line.builder.AddDeviation(in ? measure_.SignedDistance(j, x, y) : Undefined);
     }
   }
 }
