@@ -44,10 +44,14 @@ TDD_AfterPolar::TDD_AfterPolar(QWidget* parent) : QDialog(parent) {
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
-void TDD_AfterPolar::showEvent(QShowEvent* e) {
+void TDD_AfterPolar::FormShow() {
   setWindowTitle(QString::fromUtf8("Система Домов"));
   Label1->setText(QString::fromUtf8(
       "На высоких широтах мы рекомендуем Вам использовать одну из нижеперечисленных систем Домов"));
+}
+
+void TDD_AfterPolar::showEvent(QShowEvent* e) {
+  FormShow();
   QDialog::showEvent(e);
 }
 

@@ -20,8 +20,10 @@ class TDD_AfterPolar : public QDialog {
   QPushButton* BitBtn1;  // OK
   QPushButton* BitBtn2;  // Cancel
 
+  void FormShow();  // the Russian captions
+
  protected:
-  void showEvent(QShowEvent* e) override;  // FormShow: the Russian captions
+  void showEvent(QShowEvent* e) override;
 };
 
 // Shows the dialog modally with the names of the systems 5..9, "1 DAY - 12 EP" selected.

@@ -28,7 +28,8 @@ TEST(AfterPolarDialogTest, OffersTheFiveSystemsAndReturnsTheChoice) {
   EXPECT_EQ(ShowAfterPolarDialog(), 6);
   EXPECT_EQ(items, QStringList({"30-VUR", "30-MC", "SOLAR", "30-EP", "1 DAY - 12 EP"}));
   EXPECT_EQ(caption, QString::fromUtf8("Система Домов"));
-  EXPECT_TRUE(label.startsWith(QString::fromUtf8("На высоких широтах")));
+  EXPECT_EQ(label, QString::fromUtf8("На высоких широтах мы рекомендуем Вам использовать одну из "
+                                     "нижеперечисленных систем Домов"));
 
   AnswerNextModal([](QWidget* w) { static_cast<TDD_AfterPolar*>(w)->BitBtn2->click(); });
   EXPECT_EQ(ShowAfterPolarDialog(), -1);

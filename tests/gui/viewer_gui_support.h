@@ -1,6 +1,6 @@
 #pragma once
-// Support for the window tests: a QApplication on the offscreen platform, created once, and
-// a way to answer the next modal dialog without a person.
+// Support for the window tests: a QApplication, created once (on the offscreen platform that
+// the test environment sets), and a way to answer the next modal dialog without a person.
 #include <functional>
 
 #include <QApplication>
@@ -10,8 +10,6 @@
 namespace orva {
 
 inline QApplication& EnsureGuiApp() {
-  // The window tests never need a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "tests_gui";
   static char* argv[] = {name, nullptr};

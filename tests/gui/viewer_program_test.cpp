@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -14,11 +15,14 @@
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "core/chartrecord.h"
+#include "core/gui/D_AfterPolar.h"
 #include "core/gui/platform.h"
+#include "core/houses.h"
 #include "core/settings.h"
 #include "core/timescale.h"
 #include "viewer/gui/programstart.h"
@@ -107,14 +111,34 @@ TEST_F(ProgramFolderTest, WithoutTheLinkFileTheWindowOpensOnTheCurrentMoment) {
       << "the symbol font is added from the program folder";
   TForm1& w = *program_->form1;
   EXPECT_EQ(w.windowTitle(), "OrvaS");
-  EXPECT_EQ(w.BitBtn5->text(), QString::fromUtf8("Вычислить"));
-  EXPECT_EQ(w.BitBtn4->text(), QString::fromUtf8("Натал"));
-  EXPECT_EQ(w.GroupBox2->title(), QString::fromUtf8("Список Аспектов"));
-  EXPECT_EQ(w.GroupBox3->title(), QString::fromUtf8("В Деталях"));
-  EXPECT_EQ(w.BitBtn2->text(), "TMin");
+  // Every control by its designer name, with the caption set at creation.
+  struct Caption { const char* name; const char* text; };
+  const Caption captions[] = {
+      {"BitBtn4", "Натал"},        {"BitBtn12", ""},           {"BitBtn2", "TMin"},
+      {"BitBtn3", "TMax"},         {"Label1", "Шаг"},          {"BitBtn1", "Техники"},
+      {"BitBtn10", ""},            {"BitBtn11", ""},           {"BitBtn5", "Вычислить"},
+      {"BitBtn6", "Установки"},    {"GroupBox4", ""},          {"BitBtn7", "Печать"},
+      {"BitBtn8", "Диаграмма"},    {"BitBtn9", "Круги"},       {"GroupBox2", "Список Аспектов"},
+      {"GroupBox3", "В Деталях"},  {"GroupBox1", "Диаграмма"}, {"StaticText1", "...."},
+  };
+  for (const Caption& c : captions) {
+    const QWidget* control = w.findChild<QWidget*>(c.name);
+    ASSERT_NE(control, nullptr) << c.name;
+    QString text;
+    if (auto* b = qobject_cast<const QPushButton*>(control)) text = b->text();
+    else if (auto* l = qobject_cast<const QLabel*>(control)) text = l->text();
+    else if (auto* g = qobject_cast<const QGroupBox*>(control)) text = g->title();
+    EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.name;
+  }
+  for (const char* name : {"ListBox1", "ListBox2", "PaintBox1", "ComboBox1"})
+    EXPECT_NE(w.findChild<QWidget*>(name), nullptr) << name;
+  EXPECT_NE(w.findChild<QTimer*>("Timer1"), nullptr);
+  EXPECT_EQ(w.Timer1->interval(), 300);
+  QStringList steps;
+  for (int i = 0; i < w.ComboBox1->count(); ++i) steps << w.ComboBox1->itemText(i);
+  EXPECT_EQ(steps, QStringList({"10s", "30s", "1min", "4min", "10min", "30min", "1h", "6h", "12h",
+                                "1d", "3d", "7d"}));
   EXPECT_EQ(w.ComboBox1->currentText(), "12h");
-  EXPECT_EQ(w.ComboBox1->count(), 12);
-  EXPECT_EQ(w.BitBtn5->objectName(), "BitBtn5");
   EXPECT_FALSE(w.BitBtn9->isVisibleTo(&w));
   // TMin is the transit chart, the current moment; TMax a year later.
   const double tMin = MomentToCenturies(w.TMinMoment);
@@ -128,6 +152,41 @@ TEST_F(ProgramFolderTest, WithoutTheLinkFileTheWindowOpensOnTheCurrentMoment) {
   EXPECT_FALSE(w.BitBtn8->isEnabled());
   EXPECT_NE(TT_Progr, nullptr);
   EXPECT_NE(ProgressPicture, nullptr);
+}
+
+TEST_F(ProgramFolderTest, TheHighLatitudeQuestionIsAskedOnTheWindowThreadOnly) {
+  CopyData("OrvaS.scn");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  EXPECT_EQ(CurrentSettings()->PolarHouseMode, 1) << "the start-up never lets it ask";
+  // Asked for all the same, the dialog comes up over the main window.
+  bool asked = false;
+  AnswerNextModal([&](QWidget* w) {
+    auto* d = qobject_cast<TDD_AfterPolar*>(w);
+    ASSERT_NE(d, nullptr);
+    asked = true;
+    d->ListBox1->setCurrentRow(2);  // "SOLAR"
+    d->BitBtn1->click();
+  });
+  ChooseHighLatitudeHouseSystem();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(CurrentSettings()->HouseSystem, 7);
+  // A calculation thread cannot open a window: nothing is asked and nothing changes.
+  std::thread([] { ChooseHighLatitudeHouseSystem(); }).join();
+  EXPECT_EQ(CurrentSettings()->HouseSystem, 7);
+  // Once the windows are gone, the question goes with them.
+  program_.reset();
+  bool askedAfter = false;
+  QTimer::singleShot(200, [&] {
+    if (QWidget* m = QApplication::activeModalWidget()) {
+      askedAfter = true;
+      m->close();
+    }
+  });
+  ChooseHighLatitudeHouseSystem();
+  Wait(250);
+  EXPECT_FALSE(askedAfter);
+  EXPECT_EQ(CurrentSettings()->HouseSystem, 7);
 }
 
 TEST_F(ProgramFolderTest, TheLinkFileGivesTheStartMoment) {

@@ -210,16 +210,18 @@ void TDD_ObjSet::Test(int element) {
   }
 }
 
-void TDD_ObjSet::BitBtn4Click() {
+void TDD_ObjSet::TickUpToLimit(const ElementSet& among) {
   // Every ticked box counts, those ticked before as well, so the limit is never passed.
   int counter = TickedCount();
   for (int e = First; e <= Last && counter < Limit; ++e) {
     QCheckBox* box = Boxes[static_cast<std::size_t>(e)];
-    if (!box || box->isChecked()) continue;
+    if (!box || !among.Has(e) || box->isChecked()) continue;
     SetTicked(e, true);
     ++counter;
   }
 }
+
+void TDD_ObjSet::BitBtn4Click() { TickUpToLimit(Offered); }
 
 void TDD_ObjSet::BitBtn3Click() {
   for (int e = First; e <= Last; ++e) SetTicked(e, false);
@@ -235,13 +237,7 @@ void TDD_ObjSet::SpeedButton1Click(int button) {
       if (preset.Has(e)) SetTicked(e, false);
     return;
   }
-  int counter = TickedCount();
-  for (int e = First; e <= Last && counter < Limit; ++e) {
-    QCheckBox* box = Boxes[static_cast<std::size_t>(e)];
-    if (!box || !preset.Has(e) || box->isChecked()) continue;
-    SetTicked(e, true);
-    ++counter;
-  }
+  TickUpToLimit(preset);
 }
 
 void TDD_ObjSet::BitBtn1Click() {

@@ -61,6 +61,8 @@ class TDD_ObjSet : public TAjustXYForm {
  private:
   int TickedCount() const;
   void SetTicked(int e, bool on);
+  // Ticks the unticked boxes of `among`, in element order, while fewer than the limit are ticked.
+  void TickUpToLimit(const ElementSet& among);
   bool shown_ = false;
 };
 

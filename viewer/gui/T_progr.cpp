@@ -24,7 +24,11 @@ void PostProgressMessage(QWidget* window, int wParam) {
   if (window) QCoreApplication::postEvent(window, new ProgressMessageEvent(wParam));
 }
 
-namespace {
+bool IsProgressMessage(const QEvent* e, int& wParam) {
+  if (e->type() != ProgressMessageEvent::EventType()) return false;
+  wParam = static_cast<const ProgressMessageEvent*>(e)->wParam;
+  return true;
+}
 
 void CentreOnScreen(QWidget* w) {
   if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -32,8 +36,6 @@ void CentreOnScreen(QWidget* w) {
     w->move(g.center() - QPoint(w->width() / 2, w->height() / 2));
   }
 }
-
-}  // namespace
 
 TTT_Progr::TTT_Progr(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -86,12 +88,13 @@ void TTT_Progr::Button1Click() {
   broken_.store(true);
 }
 
+void TTT_Progr::WMSetProgress(int wParam) { SetProgress(wParam); }
+
 bool TTT_Progr::event(QEvent* e) {
-  if (e->type() == ProgressMessageEvent::EventType()) {
-    SetProgress(static_cast<ProgressMessageEvent*>(e)->wParam);
-    return true;
-  }
-  return QWidget::event(e);
+  int wParam = 0;
+  if (!IsProgressMessage(e, wParam)) return QWidget::event(e);
+  WMSetProgress(wParam);
+  return true;
 }
 
 void TTT_Progr::closeEvent(QCloseEvent* e) {

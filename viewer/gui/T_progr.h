@@ -29,6 +29,11 @@ class ProgressMessageEvent : public QEvent {
   int wParam;
 };
 void PostProgressMessage(QWidget* window, int wParam);
+// True when e is a progress message; its value goes to wParam.
+bool IsProgressMessage(const QEvent* e, int& wParam);
+
+// Places a window in the middle of the screen's free area.
+void CentreOnScreen(QWidget* w);
 
 class TTT_Progr : public QWidget {
   Q_OBJECT
@@ -42,6 +47,7 @@ class TTT_Progr : public QWidget {
   void StartProgress(const std::string& caption, const std::string& text, bool showBreak);
   void SetProgress(int percent);
   void StopProgress();
+  void WMSetProgress(int wParam);  // the progress message
   bool ProgressBroken() const { return broken_.load(); }
   // Clears the break flag without touching the window (any thread).
   void ResetBreak() { broken_.store(false); }

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -13,7 +12,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -23,6 +21,7 @@
 #include "core/gui/fonts.h"
 #include "core/gui/platform.h"
 #include "core/timescale.h"
+#include "viewer/gui/T_progr.h"
 #include "viewer/gui/linedraw.h"
 #include "viewer/gui/timeaxisdraw.h"
 #include "viewer/sampling.h"
@@ -106,19 +105,18 @@ TForm1::TForm1(TScanList& scans, CalculationProgress* progress, QWidget* parent)
   listFont.setStyleHint(QFont::SansSerif);
   listFont.setPixelSize(15);
 
-  GroupBox2 = new QGroupBox("Aspect History", splitter);
-  GroupBox2->setObjectName("GroupBox2");
-  ListBox1 = new QListWidget(GroupBox2);
-  ListBox1->setObjectName("ListBox1");
-  ListBox1->setFont(listFont);
-  (new QVBoxLayout(GroupBox2))->addWidget(ListBox1);
-
-  GroupBox3 = new QGroupBox("Details", splitter);
-  GroupBox3->setObjectName("GroupBox3");
-  ListBox2 = new QListWidget(GroupBox3);
-  ListBox2->setObjectName("ListBox2");
-  ListBox2->setFont(listFont);
-  (new QVBoxLayout(GroupBox3))->addWidget(ListBox2);
+  // A list in its frame.
+  auto framedList = [&](QGroupBox*& frame, const char* frameName, const char* title,
+                        QListWidget*& list, const char* listName) {
+    frame = new QGroupBox(title, splitter);
+    frame->setObjectName(frameName);
+    list = new QListWidget(frame);
+    list->setObjectName(listName);
+    list->setFont(listFont);
+    (new QVBoxLayout(frame))->addWidget(list);
+  };
+  framedList(GroupBox2, "GroupBox2", "Aspect History", ListBox1, "ListBox1");
+  framedList(GroupBox3, "GroupBox3", "Details", ListBox2, "ListBox2");
 
   GroupBox1 = new QGroupBox("Diagram", splitter);
   GroupBox1->setObjectName("GroupBox1");
@@ -213,9 +211,7 @@ TForm1::TForm1(TScanList& scans, CalculationProgress* progress, QWidget* parent)
   Timer1->start();
   Timer1Timer();
 
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-  }
+  CentreOnScreen(this);
 }
 
 TForm1::~TForm1() {

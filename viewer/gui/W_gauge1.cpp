@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace orva {
 
 TProgressPicture* ProgressPicture = nullptr;
@@ -23,24 +20,25 @@ TProgressPicture::TProgressPicture(QWidget* parent)
   Gauge1->setStyleSheet(
       "QProgressBar { background-color: #00FFFF; border: 1px solid gray; color: black; }"
       "QProgressBar::chunk { background-color: #FF0000; }");
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-  }
+  CentreOnScreen(this);
 }
 
 void TProgressPicture::SetProgress(int percent) { Gauge1->setValue(std::clamp(percent, 0, 100)); }
 
+void TProgressPicture::FormShow() { Gauge1->setValue(0); }
+
+void TProgressPicture::WMSetProgress(int wParam) { SetProgress(wParam); }
+
 void TProgressPicture::showEvent(QShowEvent* e) {
-  Gauge1->setValue(0);
+  FormShow();
   QWidget::showEvent(e);
 }
 
 bool TProgressPicture::event(QEvent* e) {
-  if (e->type() == ProgressMessageEvent::EventType()) {
-    SetProgress(static_cast<ProgressMessageEvent*>(e)->wParam);
-    return true;
-  }
-  return QWidget::event(e);
+  int wParam = 0;
+  if (!IsProgressMessage(e, wParam)) return QWidget::event(e);
+  WMSetProgress(wParam);
+  return true;
 }
 
 }  // namespace orva

@@ -15,9 +15,11 @@ class TProgressPicture : public QWidget {
   explicit TProgressPicture(QWidget* parent = nullptr);
   QProgressBar* Gauge1;
   void SetProgress(int percent);
+  void FormShow();                 // gauge 0
+  void WMSetProgress(int wParam);  // the progress message
 
  protected:
-  void showEvent(QShowEvent* e) override;  // FormShow: gauge 0
+  void showEvent(QShowEvent* e) override;
   bool event(QEvent* e) override;
 };
 

@@ -13,6 +13,7 @@ OrvaProgram::OrvaProgram() = default;
 
 OrvaProgram::~OrvaProgram() {
   form1.reset();  // stops a running calculation first
+  SetHighLatitudeChooser(nullptr);  // no window left to ask in
   if (ObjSetDialog == objSet.get()) ObjSetDialog = nullptr;
   objSet.reset();
   if (ProgressPicture == picture.get()) ProgressPicture = nullptr;
