@@ -303,13 +303,13 @@ class TechniqueComputer : public MovedChartComputer {
         natalCopy_(natalCopy) {}
 
   void ComputeAt(double t, MovedPositions& out) override {
-    ChartRecord& support = supportChart_;
+    // Without a return chart the support chart is the natal copy itself.
+    const ChartRecord* chart = &natalCopy_;
     if (support_.Active()) {
-      if (!support_.Build(natalCopy_, local_, t, support)) return;  // no return: all undefined
-    } else if (!supportReady_) {
-      support = natalCopy_;
-      supportReady_ = true;
+      chart = support_.Build(natalCopy_, local_, t);
+      if (!chart) return;  // no return: all undefined
     }
+    const ChartRecord& support = *chart;
     switch (params_.Kind) {
       case skTimeConversion: TimeConversion(support, t, out); break;
       case skFixedRate: FixedRate(support, t, out); break;
@@ -363,7 +363,8 @@ class TechniqueComputer : public MovedChartComputer {
         const double arc = AngleDifference(from, to);
         HouseCusps cusps{};
         CalcHouseCuspsFromMC(cusps, ModReal(360, mc + arc), support.GeoLong[0], support.T,
-                             MomentLongitude(support.Moment), MomentLatitude(support.Moment));
+                             MomentLongitude(support.Moment), MomentLatitude(support.Moment),
+                             settings_->HouseSystem);
         for (int k = 0; k < 12; ++k) out.longitude[static_cast<std::size_t>(18 + k)] = cusps[static_cast<std::size_t>(k)];
       }
     }
@@ -375,7 +376,7 @@ class TechniqueComputer : public MovedChartComputer {
       const int rule = settings_->FortuneNightFlag;
       bool day = true;
       if (rule == 1) {
-        const int h = HouseOfLongitudeInArray(lon, lon[0]);
+        const int h = HouseOfLongitudeInArray(lon, lon[0], settings_->HouseMode);
         day = h >= 7 && h <= 12;
       } else if (rule != 0) {
         return -1.0;  // keep the moved chart's value
@@ -452,8 +453,6 @@ class TechniqueComputer : public MovedChartComputer {
   std::string formula_;
   SupportChartBuilder support_;
   ChartRecord natalCopy_;
-  ChartRecord supportChart_;
-  bool supportReady_ = false;
   ChartRecord moved_;
 };
 

@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "core/chart.h"
 #include "core/chartrecord.h"
+#include "core/conv.h"
 #include "core/objectpos.h"
+#include "core/settings.h"
 #include "core/timescale.h"
 #include "core/types.h"
 
@@ -119,6 +122,51 @@ std::optional<double> ReturnFinder::Find(double start) {
 
 namespace orva {
 
+namespace {
+
+// The single-object positions of a return quantity on one settings snapshot and one scratch
+// chart: the computation of ObjectLongitudeAt and ObjectSiderealLongitudeAt, value for value.
+class SnapshotQuantity {
+ public:
+  SnapshotQuantity(const SupportChartRow& row, double lon, double lat)
+      : row_(row),
+        settings_(CurrentSettings()),
+        packedLon_(DecimalToSexagesimal(lon)),
+        packedLat_(DecimalToSexagesimal(lat)),
+        chart_(std::make_shared<ChartRecord>()) {}
+
+  double operator()(double T) const {
+    if (row_.object < 0) {
+      const double moon = Position(1, T, false);
+      const double sun = Position(0, T, false);
+      if (IsUndefined(moon) || IsUndefined(sun)) return Undefined;
+      return ModReal(360, moon - sun);
+    }
+    return Position(row_.object, T, row_.sidereal);
+  }
+
+ private:
+  double Position(int object, double T, bool sidereal) const {
+    ChartRecord& c = *chart_;
+    c.Mask.fill(0);
+    c.Mask[static_cast<std::size_t>(object)] = 1;
+    c.T = T;
+    c.Moment.DLongitude = packedLon_;
+    c.Moment.DLatitude = packedLat_;
+    c.Moment.DGreen = 0.0;
+    if (std::isfinite(T)) CenturiesToMoment(c.Moment, T);
+    if (!ComputeChartObjects(c, T, *settings_, {})) return Undefined;
+    return sidereal ? c.Sidereal[static_cast<std::size_t>(object)] : c.GeoLong[static_cast<std::size_t>(object)];
+  }
+
+  SupportChartRow row_;
+  SettingsPtr settings_;
+  double packedLon_, packedLat_;
+  std::shared_ptr<ChartRecord> chart_;  // scratch; the finder that owns this runs on one thread
+};
+
+}  // namespace
+
 struct SupportChartBuilder::Cache {
   std::unique_ptr<ReturnFinder> finder;
   double placeLon = 0, placeLat = 0;
@@ -152,6 +200,14 @@ double SupportChartBuilder::Quantity(const SupportChartRow& row, double T, doubl
 bool SupportChartBuilder::Build(const ChartRecord& natal, const MomentRecord& local, double t,
                                 ChartRecord& support) {
   if (!row_) return true;
+  const ChartRecord* chart = Build(natal, local, t);
+  if (!chart) return false;
+  support = *chart;
+  return true;
+}
+
+const ChartRecord* SupportChartBuilder::Build(const ChartRecord& natal, const MomentRecord& local, double t) {
+  if (!row_) return nullptr;
   Cache& c = *cache_;
   if (!c.finder) {
     // The place of the search: kinds 1 and 2 follow usesLocalChart (any value but 1 reads as
@@ -166,15 +222,12 @@ bool SupportChartBuilder::Build(const ChartRecord& natal, const MomentRecord& lo
     } else {
       c.target = Quantity(*row_, natal.T, MomentLongitude(natal.Moment), MomentLatitude(natal.Moment));
     }
-    if (IsUndefined(c.target)) return false;
-    const SupportChartRow row = *row_;
-    const double lon = c.placeLon, lat = c.placeLat;
-    c.finder = std::make_unique<ReturnFinder>(
-        [row, lon, lat](double T) { return Quantity(row, T, lon, lat); }, c.target,
-        row_->stepDays * OneDay);
+    if (IsUndefined(c.target)) return nullptr;
+    c.finder = std::make_unique<ReturnFinder>(SnapshotQuantity(*row_, c.placeLon, c.placeLat), c.target,
+                                              row_->stepDays * OneDay);
   }
   const auto r = c.finder->Find(t - OneDay / 2880.0);
-  if (!r) return false;
+  if (!r) return nullptr;
   lastReturn_ = *r;
   if (!c.haveChart || c.chartReturn != *r || c.chartMask != natal.Mask) {
     c.chart = natal;
@@ -184,13 +237,12 @@ bool SupportChartBuilder::Build(const ChartRecord& natal, const MomentRecord& lo
       c.chart.Moment.DHeight = local.DHeight;
     }
     c.chart.T = *r;
-    if (!CalcChart(c.chart, 1, *r)) return false;
+    if (!CalcChart(c.chart, 1, *r)) return nullptr;
     c.haveChart = true;
     c.chartReturn = *r;
     c.chartMask = natal.Mask;
   }
-  support = c.chart;
-  return true;
+  return &c.chart;
 }
 
 }  // namespace orva

@@ -85,12 +85,17 @@ class SupportChartBuilder {
   // before 30 seconds before t (at the local coordinates when usesLocalChart is 1). False
   // when no return was found; support is then left as it was.
   bool Build(const ChartRecord& natalCopy, const MomentRecord& local, double t, ChartRecord& support);
+  // The same without a copy: the return chart, held until the next call, or nullptr when no
+  // return was found.
+  const ChartRecord* Build(const ChartRecord& natalCopy, const MomentRecord& local, double t);
   // The last return found (Julian centuries).
   double LastReturn() const { return lastReturn_; }
   // Full return searches made so far.
   std::int64_t Searches() const;
 
-  // The return quantity of a row at a place (decimal degrees) and moment.
+  // The return quantity of a row at a place (decimal degrees) and moment, through the
+  // single-object positions. The search itself computes the same values on the settings
+  // taken when the builder was made, without taking them again at every moment.
   static double Quantity(const SupportChartRow& row, double T, double geoLongitude, double geoLatitude);
 
  private:

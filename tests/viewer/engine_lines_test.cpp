@@ -97,6 +97,10 @@ TEST(EngineLineEvents, JumpAcrossTheMidpointOfTwoAspectPointsIsNoCulmination) {
   auto line = AspectLine({-20.0, -21.5, 21.5, 20.0}, 30.0, 22.5);
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->Events().empty());
+  // With the same orb a passage through the exact aspect still culminates.
+  auto real = AspectLine({21.5, 20.0, 1.0, -1.0, -3.0}, 30.0, 22.5);
+  ASSERT_NE(real, nullptr);
+  ExpectEvents({{EventKind::ekCulmination, 2.5}}, EventsOf(*real));
   // A real crossing at a coarse step (Sun at one day, orb 1) is kept although the jump equals the orb.
   auto coarse = AspectLine({0.6, -0.4}, 1.0, 90.0);
   ASSERT_NE(coarse, nullptr);
