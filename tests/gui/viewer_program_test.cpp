@@ -1,6 +1,7 @@
 // The program started from a temporary program folder: refusal without the techniques file,
 // the main window after start-up with and without the link file, Calculate, the details of a
-// line, Break during a long run and the enabling of "Print" and "Diagram".
+// line, Break during a long run, closing during a run and the enabling of "Print" and
+// "Diagram".
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -357,6 +359,32 @@ TEST_F(ProgramFolderTest, ASamplingThatCannotBeHeldIsRefusedWithAMessage) {
   EXPECT_TRUE(platform_.messages[0].text.contains("10s")) << platform_.messages[0].text.toStdString();
   EXPECT_EQ(w.ListBox1->count(), 0);
   EXPECT_TRUE(w.BitBtn5->isEnabled());
+}
+
+TEST_F(ProgramFolderTest, ClosingTheWindowDuringARunEndsTheProgram) {
+  CopyData("OrvaS.scn");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  TForm1& w = *program_->form1;
+  w.ComboBox1->setCurrentIndex(0);  // a year at 10 s
+  w.show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &escape);
+  EXPECT_TRUE(w.isVisible()) << "Escape does not close the main window";
+  w.BitBtn5->click();
+  Wait(300);
+  ASSERT_TRUE(w.Calculating());
+  bool timedOut = false;
+  QTimer::singleShot(0, &w, [&w] { w.close(); });
+  QTimer::singleShot(8000, [&timedOut] {
+    timedOut = true;
+    QCoreApplication::exit(1);  // quit() would first ask the windows to close
+  });
+  QApplication::exec();
+  EXPECT_FALSE(timedOut) << "the program goes on without a window";
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.Calculating());
+  EXPECT_FALSE(TT_Progr->isVisible());
 }
 
 }  // namespace

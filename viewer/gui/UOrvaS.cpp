@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -323,11 +324,21 @@ void TForm1::StopWorker() {
   stop_.store(true);
   worker_.join();
   calculating_ = false;
+  // The worker's own hiding of the progress window is still queued: no window may stay.
+  if (progress_) progress_->Stop();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
   StopWorker();
-  TOrvaFontForm::closeEvent(e);
+  QWidget::closeEvent(e);  // a dialog's close would ask reject(); the main window just closes
+}
+
+void TForm1::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    e->accept();
+    return;
+  }
+  TOrvaFontForm::keyPressEvent(e);
 }
 
 void TForm1::ListBox1Click() {

@@ -112,7 +112,7 @@ class TForm1 : public TOrvaFontForm {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void reject() override {}  // Escape does not close the main window
+  void keyPressEvent(QKeyEvent* e) override;  // Escape does not close the main window
 
  private:
   void SetCommandsEnabled(bool on);
