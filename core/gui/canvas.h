@@ -81,6 +81,13 @@ class Canvas {
   void LineTo(int x, int y);
   int TextWidth(const std::string& text) { return TextExtent(text).width; }
   int TextHeight(const std::string& text) { return TextExtent(text).height; }
+  // The font of that name, upright and at its natural width; height, weight, style and colour
+  // stay.
+  void SelectFont(const std::string& name) {
+    font.name = name;
+    font.escapement = 0;
+    font.width = 0;
+  }
   // The font's size in points on this device (rounded), and its setter.
   int FontSizePoints() const;
   void SetFontSizePoints(int points);

@@ -147,9 +147,7 @@ void DrawLineEvents(const TOrvaDDyn& line, Canvas& canvas, const QRect& rect, in
     return;
   }
   const CanvasFont saved = canvas.font;
-  canvas.font.name = SymbolFontName;
-  canvas.font.escapement = 0;
-  canvas.font.width = 0;
+  canvas.SelectFont(SymbolFontName);
   canvas.font.style = ls.diagramFontBold ? unsigned{fsBold} : 0u;
   canvas.font.weight = ls.diagramFontBold ? 1000 : 400;
   canvas.SetFontSizePoints(ls.diagramFontSize);
@@ -163,10 +161,7 @@ void DrawLineEvents(const TOrvaDDyn& line, Canvas& canvas, const QRect& rect, in
     if (!IsEventVisible(e)) continue;
     GetEventText(e, 1, text, 0.0);
     text = FirstChars(text, 20);
-    const int esc = canvas.font.escapement;
-    canvas.font.escapement = 0;
     const int h = canvas.TextHeight(text);
-    canvas.font.escapement = esc;
     if (style == 1) {
       const int x = ScaleToRange(left, right, line.T1, line.T2, e.T);
       const int v = (bottom - top) / 10;

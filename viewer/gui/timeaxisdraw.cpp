@@ -40,9 +40,7 @@ void DrawVerticalTimeAxis(Canvas& canvas, const QRect& rect, const std::string& 
   const std::uint8_t scale = VerticalAxisScale(T1, T2, H, canvas.DpiY());
 
   const CanvasFont saved = canvas.font;
-  canvas.font.name = fontName;
-  canvas.font.escapement = 0;
-  canvas.font.width = 0;
+  canvas.SelectFont(fontName);
   const int h = VerticalAxisFontHeight(W, [&](int height) {
     canvas.font.height = height;
     return canvas.TextWidth("1996 21");
@@ -119,9 +117,7 @@ void DrawHorizontalTimeAxis(Canvas& canvas, const QRect& rect, const std::string
         canvas.Line(x, top, x, top + (12 * u) / 7);
         canvas.pen.colour = Black;
         // The label's width along its slanted baseline.
-        canvas.font.escapement = 0;
         const int w = canvas.TextWidth(t.label);
-        canvas.font.escapement = labelFont.escapement;
         const LabelPoint p = SlantedLabelPoint(x, top, u, w);
         canvas.TextOut(p.x, p.y, t.label);
         break;
@@ -132,10 +128,8 @@ void DrawHorizontalTimeAxis(Canvas& canvas, const QRect& rect, const std::string
 
   const std::string caption = HorizontalAxisCaption(marks, T1, zoneHours);
   if (!caption.empty()) {
-    canvas.font.name = fontName;
+    canvas.SelectFont(fontName);
     canvas.font.height = 3 * u;
-    canvas.font.escapement = 0;
-    canvas.font.width = 0;
     canvas.font.colour = Blue;
     const TextSize size = canvas.TextExtent(caption);
     canvas.TextOut(left + (W - size.width) / 2, bottom - size.height, caption);
@@ -179,9 +173,7 @@ void DrawFittedText(Canvas& canvas, const QRect& rect, int heightLimit, unsigned
   if (lines.empty() || W <= 3 || H <= 2) return;
 
   const CanvasFont saved = canvas.font;
-  canvas.font.name = DiagramFontName;
-  canvas.font.escapement = 0;
-  canvas.font.width = 0;
+  canvas.SelectFont(DiagramFontName);
   if (style != 0) canvas.font.style = style;
   const int h = FittedTextHeight(H, [&](int height) {
     canvas.font.height = height;
