@@ -1,14 +1,14 @@
 // OrvaS: the aspect history viewer.
 #include <QApplication>
 
+#include "chartdata/gui/OrvaSMain.h"
 #include "core/settings.h"
-#include "viewer/gui/programstart.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("OrvaS");
   // The program folder is the folder of the executable.
-  auto program = orva::StartProgram(orva::ProgramFolder());
+  auto program = orva::StartOrvaS(orva::ProgramFolder());
   if (!program) return 0;
   program->form1->show();
   return QApplication::exec();

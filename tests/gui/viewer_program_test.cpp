@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chartdata/chartdb.h"
+#include "chartdata/gui/OrvaSMain.h"
 #include "core/chartrecord.h"
 #include "core/gui/D_AfterPolar.h"
 #include "core/gui/platform.h"
@@ -67,6 +69,7 @@ class ProgramFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     program_.reset();
+    OperatingBase.reset();
     SetProgramFolder("");
     ResetSettings();
     fs::remove_all(folder_);
@@ -75,7 +78,7 @@ class ProgramFolderTest : public ::testing::Test {
     fs::copy_file(fs::path(ORVA_DATA_DIR) / name, folder_ / name, fs::copy_options::overwrite_existing);
   }
   void Start() {
-    program_ = StartProgram(folder_.string() + "/");
+    program_ = StartOrvaS(folder_.string() + "/");
   }
   // Runs the event loop until the calculation has finished.
   bool WaitForCalculation(int ms = 120000) {
@@ -213,6 +216,15 @@ TEST_F(ProgramFolderTest, TheLinkFileGivesTheStartMoment) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   Start();
   ASSERT_NE(program_, nullptr);
+  // The working set mirrors the three charts of the link file.
+  ASSERT_NE(OperatingBase, nullptr);
+  ASSERT_EQ(OperatingBase->Count(), 3);
+  for (int k = 0; k < 3; ++k) {
+    ChartDbRecord r;
+    OperatingBase->GetRecord(k, r);
+    EXPECT_EQ(r.AstName, names[k]);
+    EXPECT_EQ(r.IYear, 2020 + k);
+  }
   const TForm1& w = *program_->form1;
   EXPECT_EQ(w.TMinMoment.IYear, 2022);
   EXPECT_EQ(w.TMinMoment.DHNatal, 10.3);

@@ -23,7 +23,8 @@ OrvaProgram::~OrvaProgram() {
   progress.reset();
 }
 
-std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder) {
+std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder,
+                                          const std::function<void()>& afterStartup) {
   if (!programFolder.empty()) SetProgramFolder(programFolder);
   auto program = std::make_unique<OrvaProgram>();
   std::string message;
@@ -31,6 +32,7 @@ std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder) {
     ShowMessage(nullptr, QString::fromStdString(message), QString());
     return nullptr;
   }
+  if (afterStartup) afterStartup();
   SetHighLatitudeChooser(AskHighLatitudeHouseSystem);
   // In the order of the original start: the main window, the element set dialog, then the
   // two progress windows.

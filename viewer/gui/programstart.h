@@ -3,6 +3,7 @@
 // live for the whole run (the main window, the element set dialog and the two progress
 // windows).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,9 @@ struct OrvaProgram {
 // Runs the start-up on the program folder (ending in a separator) and creates the windows.
 // Without the techniques file (or when it cannot be read) the start-up's message is shown
 // (empty caption, OK) and the result is null: nothing else is read and no window is created.
-std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder);
+// `afterStartup` runs once the charts are set up, before the windows are created (the chart
+// data side builds its working set there).
+std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder,
+                                          const std::function<void()>& afterStartup = {});
 
 }  // namespace orva
