@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <sstream>
@@ -21,7 +22,9 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& args) {
-  const std::string errFile = ::testing::TempDir() + "orva_chart_err.txt";
+  // One file per process: ctest runs the tests of this binary side by side.
+  const std::string errFile =
+      ::testing::TempDir() + "orva_chart_err_" + std::to_string(::getpid()) + ".txt";
   const std::string cmd = std::string(ORVA_TOOLS_DIR) + "/orva-chart " + args + " 2>" + errFile;
   ToolRun r;
   FILE* p = popen(cmd.c_str(), "r");

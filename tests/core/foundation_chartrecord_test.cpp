@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -55,8 +56,7 @@ std::span<const unsigned char, ChartLinkRecordSize> AsRecord(const Bytes& b, std
 
 std::filesystem::path TempFile(const std::string& name) {
   return std::filesystem::temp_directory_path() /
-         ("foundation_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-          "_" + name);
+         ("foundation_" + std::to_string(::getpid()) + "_" + name);
 }
 
 void WriteFile(const std::filesystem::path& p, const Bytes& b) {
