@@ -1,7 +1,7 @@
 // OrvaS: the aspect history viewer.
 #include <QApplication>
 
-#include "chartdata/gui/OrvaSMain.h"
+#include "app/start.h"
 #include "core/settings.h"
 
 int main(int argc, char** argv) {

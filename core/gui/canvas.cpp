@@ -1,3 +1,4 @@
+// The canvas: one drawing surface over QPainter for a widget, an image and a printer page.
 #include "core/gui/canvas.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The symbol font and the font table: finding, adding and checking "OrvaFont".
 #include "core/gui/fonts.h"
 
 #include <QFileInfo>

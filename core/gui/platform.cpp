@@ -1,3 +1,4 @@
+// The platform layer: message boxes, beeps, file dialogs and the font table, with a fake for tests.
 #include "core/gui/platform.h"
 
 #include <QApplication>

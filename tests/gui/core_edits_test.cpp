@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/gui/FFPBox.h"
-#include "core/gui/OrvComp1.h"
+#include "core/gui/paintbox.h"
+#include "core/gui/sexagesimaledits.h"
 #include "core/gui/platform.h"
 #include "viewer_gui_support.h"
 

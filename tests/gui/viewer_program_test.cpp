@@ -22,9 +22,9 @@
 #include <gtest/gtest.h>
 
 #include "chartdata/chartdb.h"
-#include "chartdata/gui/OrvaSMain.h"
+#include "app/start.h"
 #include "core/chartrecord.h"
-#include "core/gui/D_AfterPolar.h"
+#include "core/gui/highlatitudedialog.h"
 #include "core/gui/platform.h"
 #include "core/houses.h"
 #include "core/settings.h"

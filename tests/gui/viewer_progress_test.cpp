@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "viewer/gui/T_progr.h"
-#include "viewer/gui/W_gauge1.h"
+#include "viewer/gui/progresswindow.h"
+#include "viewer/gui/progresspicture.h"
 #include "viewer_gui_support.h"
 
 namespace orva {

@@ -1,3 +1,4 @@
+// Drawing of a line's deviation curve and its events.
 #include "viewer/gui/linedraw.h"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
+// The viewer's start: the window-less start-up, then the windows that live for the whole run.
 #include "viewer/gui/programstart.h"
 
-#include "core/gui/D_AfterPolar.h"
+#include "core/gui/highlatitudedialog.h"
 #include "core/gui/platform.h"
 #include "core/houses.h"
 #include "core/settings.h"
-#include "viewer/gui/D_objset.h"
+#include "viewer/gui/elementsetdialog.h"
 #include "viewer/startup.h"
 
 namespace orva {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "viewer/gui/T_progr.h"
-#include "viewer/gui/UOrvaS.h"
-#include "viewer/gui/W_gauge1.h"
+#include "viewer/gui/progresswindow.h"
+#include "viewer/gui/mainwindow.h"
+#include "viewer/gui/progresspicture.h"
 #include "viewer/techniques.h"
 
 namespace orva {

@@ -1,3 +1,4 @@
+// Drawing of the time axes and of text fitted into a rectangle.
 #include "viewer/gui/timeaxisdraw.h"
 
 #include <algorithm>

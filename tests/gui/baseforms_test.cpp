@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "core/glyphs.h"
-#include "core/gui/A_Class.h"
+#include "core/gui/baseforms.h"
 #include "core/settings.h"
 #include "viewer_gui_support.h"
 

@@ -1,4 +1,5 @@
-#include "core/gui/D_AfterPolar.h"
+// The high-latitude house system dialog, asked when a quadrant system fails near the poles.
+#include "core/gui/highlatitudedialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,5 @@
-#include "chartdata/gui/OrvaSMain.h"
+// The whole program's start: the viewer's start-up and windows with the chart data side's working set.
+#include "app/start.h"
 
 #include "chartdata/chartdb.h"
 

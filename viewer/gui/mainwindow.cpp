@@ -1,4 +1,5 @@
-#include "viewer/gui/UOrvaS.h"
+// The main window: span, step, Calculate, the aspect history list and the selected line's events.
+#include "viewer/gui/mainwindow.h"
 
 #include <atomic>
 
@@ -22,7 +23,7 @@
 #include "core/gui/fonts.h"
 #include "core/gui/platform.h"
 #include "core/timescale.h"
-#include "viewer/gui/T_progr.h"
+#include "viewer/gui/progresswindow.h"
 #include "viewer/gui/linedraw.h"
 #include "viewer/gui/timeaxisdraw.h"
 #include "viewer/sampling.h"

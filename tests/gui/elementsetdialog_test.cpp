@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
-#include "viewer/gui/D_objset.h"
+#include "viewer/gui/elementsetdialog.h"
 #include "viewer_gui_support.h"
 
 namespace orva {

@@ -1,4 +1,5 @@
-#include "viewer/gui/D_objset.h"
+// The element set dialog: picks objects, aspects, signs or houses up to a limit.
+#include "viewer/gui/elementsetdialog.h"
 
 #include <algorithm>
 #include <memory>

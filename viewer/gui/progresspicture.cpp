@@ -1,4 +1,5 @@
-#include "viewer/gui/W_gauge1.h"
+// The bare progress gauge window of the chart bank.
+#include "viewer/gui/progresspicture.h"
 
 #include <algorithm>
 

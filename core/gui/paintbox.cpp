@@ -1,9 +1,10 @@
-#include "core/gui/FFPBox.h"
+// The flicker-free paint box: draws through an off-screen picture.
+#include "core/gui/paintbox.h"
 
 #include <QImage>
 #include <QPainter>
 
-#include "core/gui/A_Class.h"
+#include "core/gui/baseforms.h"
 
 namespace orva {
 

@@ -1,4 +1,5 @@
-#include "core/gui/OrvComp1.h"
+// The edits for packed sexagesimal values and bounded whole numbers.
+#include "core/gui/sexagesimaledits.h"
 
 #include <QFocusEvent>
 #include <cmath>

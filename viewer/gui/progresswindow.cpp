@@ -1,4 +1,5 @@
-#include "viewer/gui/T_progr.h"
+// The calculation's progress window with its Break button.
+#include "viewer/gui/progresswindow.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
-#include "core/gui/A_Class.h"
+// Base forms (symbol-font lists, forms scaled by the global percentage) and the value lists.
+#include "core/gui/baseforms.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

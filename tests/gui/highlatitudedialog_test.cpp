@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/gui/D_AfterPolar.h"
+#include "core/gui/highlatitudedialog.h"
 #include "viewer_gui_support.h"
 
 namespace orva {

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <QWidget>
 
-#include "viewer/gui/T_progr.h"
+#include "viewer/gui/progresswindow.h"
 
 namespace orva {
 

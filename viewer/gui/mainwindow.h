@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "core/chartrecord.h"
-#include "core/gui/A_Class.h"
+#include "core/gui/baseforms.h"
 #include "core/gui/canvas.h"
 #include "viewer/lines.h"
 

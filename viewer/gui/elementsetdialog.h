@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "core/gui/A_Class.h"
+#include "core/gui/baseforms.h"
 #include "core/settings.h"
 
 class QCheckBox;
