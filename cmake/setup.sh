@@ -29,5 +29,5 @@ orva_install_missing() {
 
 orva_build() {
   cmake -S "$ORVA_ROOT" -B "$ORVA_BUILD_DIR" -DCMAKE_BUILD_TYPE=${ORVA_BUILD_TYPE:-RelWithDebInfo} "$@"
-  cmake --build "$ORVA_BUILD_DIR" -j "$(nproc)"
+  cmake --build "$ORVA_BUILD_DIR" -j "${ORVA_JOBS:-$(nproc)}"
 }

@@ -76,14 +76,33 @@ QString QtPlatform::OpenFileName(QWidget* parent, const FileDialogRequest& r) {
   return QFileDialog::getOpenFileName(parent, r.caption, start, r.filter);
 }
 
+QString SaveDialogName(const QString& name, const FileDialogRequest& request) {
+  if (!request.forceSuffix || request.defaultSuffix.isEmpty() || name.isEmpty()) return name;
+  const QFileInfo info(name);
+  const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+  const QString dir = info.path();
+  const QString file = base + "." + request.defaultSuffix;
+  return dir == "." && !name.startsWith("./") ? file : dir + "/" + file;
+}
+
 QString QtPlatform::SaveFileName(QWidget* parent, const FileDialogRequest& r) {
   QFileDialog dialog(parent, r.caption, r.folder, r.filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  // With a forced extension the dialog's own overwrite question would be asked of the typed
+  // name; it is asked here of the name that will be written.
+  if (r.forceSuffix) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString name = SaveDialogName(dialog.selectedFiles().front(), r);
+    if (!r.forceSuffix || !QFileInfo::exists(name)) return name;
+    if (ShowMessage(parent, QFileInfo(name).fileName() + " already exists.\nDo you want to replace it?",
+                    r.caption, MessageButtons::YesNo, MessageIcon::Warning) == MessageResult::Yes)
+      return name;
+    dialog.selectFile(QFileInfo(name).fileName());
+  }
 }
 
 QStringList QtPlatform::FontFamilies() { return QFontDatabase::families(); }
@@ -126,7 +145,7 @@ QString FakePlatform::SaveFileName(QWidget*, const FileDialogRequest& request) {
   if (saveAnswers.empty()) return {};
   QString r = saveAnswers.front();
   saveAnswers.pop_front();
-  return r;
+  return SaveDialogName(r, request);
 }
 
 QStringList FakePlatform::FontFamilies() { return fontFamilies; }

@@ -28,7 +28,14 @@ struct FileDialogRequest {
   QString fileName;     // initial file name
   QString filter;       // Qt filter, e.g. "Charts (*.qvm *.wdd);;All files (*)"
   QString defaultSuffix;  // save dialogs: added when the name has none
+  // Save dialogs: the chosen name's extension becomes defaultSuffix whatever was typed, and the
+  // overwrite question is asked of that name.
+  bool forceSuffix = false;
 };
+
+// The name a save dialog hands back for `name`: with forceSuffix, its extension (if any)
+// replaced by the default suffix; otherwise the name itself.
+QString SaveDialogName(const QString& name, const FileDialogRequest& request);
 
 class Platform {
  public:

@@ -113,5 +113,26 @@ TEST_F(CoreFontsTest, FakeAnswersInOrderAndScopesRestore) {
   EXPECT_EQ(fake.openRequests.size(), 1u);
 }
 
+TEST(SaveDialogNameTest, ForcedSuffixReplacesAnyExtension) {
+  FileDialogRequest forced;
+  forced.defaultSuffix = "als";
+  forced.forceSuffix = true;
+  FileDialogRequest plain;
+  plain.defaultSuffix = "als";
+  struct Case {
+    const char* typed;
+    const FileDialogRequest* request;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/tmp/p.txt", &forced, "/tmp/p.als"},   {"/tmp/p", &forced, "/tmp/p.als"},
+      {"/tmp/p.ALS", &forced, "/tmp/p.als"},   {"/tmp/a.b.c", &forced, "/tmp/a.b.als"},
+      {"p.txt", &forced, "p.als"},             {"/tmp/p.txt", &plain, "/tmp/p.txt"},
+      {"", &forced, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SaveDialogName(c.typed, *c.request), QString(c.expected)) << c.typed;
+}
+
 }  // namespace
 }  // namespace orva
