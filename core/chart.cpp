@@ -43,7 +43,8 @@ class BusyGuard {
 };
 
 bool Defined(double v) { return v != Undefined && std::isfinite(v); }
-double Mod360(double x) { return ModReal(360, x); }
+// ModReal(360, x), with the common case of an angle already in range taken first.
+double Mod360(double x) { return x >= 0.0 && x < 360.0 ? x : ModReal(360, x); }
 
 void ResetTables(ChartRecord& c) {
   c.GeoLat = UndefinedPlanets();
@@ -124,6 +125,18 @@ bool ComputeChartObjects(ChartRecord& chart, double siderealSwitch) {
 
 bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& set,
                          std::string_view formula) {
+  DirectBodyPositions direct(ApparentOptionsOf(set));
+  return ComputeChartObjects(c, siderealSwitch, set, formula, direct);
+}
+
+bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& set,
+                         std::string_view formula, BodyPositionSource& source) {
+  const ApparentOptions opt = ApparentOptionsOf(set);
+  DirectBodyPositions direct(opt);
+  const ApparentOptions& given = source.Options();
+  const bool sameOptions = given.LightTimeFlag == opt.LightTimeFlag && given.MeanNodeFlag == opt.MeanNodeFlag &&
+                           given.DeltaTMode == opt.DeltaTMode;
+  BodyPositionSource& bodies = sameOptions ? source : direct;
   BusyGuard busy;
   if (!busy.Entered()) return false;
 
@@ -158,11 +171,9 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
     force(18);
   }
 
-  const ApparentOptions opt = ApparentOptionsOf(set);
-
   // 4. Sun.
   SunApparent sun;
-  SunApparentPosition(T, opt, sun);
+  bodies.Sun(T, sun);
   c.Helio[0] = Mod360(sun.GeometricLongitude + 180.0);
   c.HelioLat[0] = sun.HelioLatitude;
   c.GeoLong[0] = sun.Longitude;
@@ -174,7 +185,7 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
 
   // 5. Moon and the lunar points.
   MoonApparent moon;
-  MoonApparentPosition(T, opt, moon);
+  bodies.Moon(T, moon);
   c.GeoLong[1] = moon.Longitude;
   c.GeoLat[1] = moon.Latitude;
   c.GeoDistance[1] = moon.Distance;
@@ -189,7 +200,7 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
   for (int k = 2; k <= 9; ++k) {
     if (!want(k)) continue;
     PlanetApparent p;
-    if (!PlanetApparentPosition(k, T, sun.Last, opt, p)) continue;
+    if (!bodies.Planet(k, T, sun.Last, p)) continue;
     c.Helio[k] = p.HelioLongitude;
     c.HelioLat[k] = p.HelioLatitude;
     c.HelioDistance[k] = p.HelioDistance;
@@ -215,11 +226,11 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
 
   // 8. Topocentric positions.
   if (set.TopocentricFlag) {
+    const TopocentricFrame frame = TopocentricFrameOf(geoLat, geoLon, T);
     for (int k = 0; k <= 9; ++k) {
       if (!want(k) || !Defined(c.GeoLong[k]) || !Defined(c.GeoDistance[k])) continue;
       double lon = 0.0, lat = 0.0;
-      TopocentricCorrection(c.GeoLong[k], c.GeoLat[k], geoLat, geoLon, T, c.GeoDistance[k], lon,
-                            lat);
+      TopocentricCorrection(frame, c.GeoLong[k], c.GeoLat[k], c.GeoDistance[k], lon, lat);
       c.GeoLong[k] = lon;
       c.GeoLat[k] = lat;
     }

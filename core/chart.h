@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/chartrecord.h"
+#include "core/interpolatedephemeris.h"
 #include "core/settings.h"
 
 namespace orva {
@@ -36,6 +37,11 @@ bool CalcChartEx(ChartRecord& chart, int mode, int withSpeeds, double siderealSw
 bool ComputeChartObjects(ChartRecord& chart, double siderealSwitch);
 bool ComputeChartObjects(ChartRecord& chart, double siderealSwitch, const Settings& settings,
                          std::string_view formula);
+// The same with the Sun, the Moon and the planets taken from `bodies` (an interpolated
+// ephemeris along a run of moments). A source computed with other options than the settings
+// give is not used: the positions are then computed directly.
+bool ComputeChartObjects(ChartRecord& chart, double siderealSwitch, const Settings& settings,
+                         std::string_view formula, BodyPositionSource& bodies);
 
 // The Vertex for a sidereal angle (RAMC, degrees), obliquity and geographic
 // latitude: the western intersection of the prime vertical with the

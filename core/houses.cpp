@@ -19,7 +19,8 @@ constexpr double DegPerRad = 180.0 / Pi;
 constexpr double RadPerDeg = Pi / 180.0;
 
 double Ang(double x, double y) { return DirectionAngle(x, y); }
-double Mod360(double x) { return ModReal(360, x); }
+// ModReal(360, x), with the common case of an angle already in range taken first.
+double Mod360(double x) { return x >= 0.0 && x < 360.0 ? x : ModReal(360, x); }
 
 double Sin(double deg) { return SinDeg(deg); }
 double Cos(double deg) { return CosDeg(deg); }
@@ -138,34 +139,77 @@ double PlacidusSemiArcSolve(double start, double ramc, double f, double r) {
   double x = start;
   double step = 10.0;
   double p = 1.0;
+  // Each pass needs F at x, which the pass before has already computed (at
+  // its x + step when it moved on, at its x when it halved the step).
+  double fx = F(x);
   for (int guard = 0; guard < 100000; ++guard) {
     if (!(x + step <= end)) return Undefined;
-    p = F(x) * F(x + step);
+    const double fNext = F(x + step);
+    p = fx * fNext;
     if (std::isnan(p)) return Undefined;
     x += step;
     if (p < 0.0) {
       x -= step;
       step /= 2.0;
+    } else {
+      fx = fNext;
     }
     if (!(p > 0.0 || step > 0.0005)) return x;
   }
   return Undefined;
 }
 
-void TopocentricCusp(int k, double& cusp, double latitude, double obliquity, double ramc) {
-  const double se = std::sin(obliquity), ce = std::cos(obliquity);
-  const double st = std::sin(ramc), ct = std::cos(ramc);
-  const double sp = std::sin(latitude), cp = std::cos(latitude);
+namespace {
+
+// The trigonometry of a topocentric cusp that depends on the chart alone (radians in).
+struct TopocentricCuspFrame {
+  double se, ce, st, ct, sp, cp, tp;
+  TopocentricCuspFrame(double latitude, double obliquity, double ramc)
+      : se(std::sin(obliquity)),
+        ce(std::cos(obliquity)),
+        st(std::sin(ramc)),
+        ct(std::cos(ramc)),
+        sp(std::sin(latitude)),
+        cp(std::cos(latitude)),
+        tp(std::tan(latitude)) {}
+};
+
+// Sine and cosine of the house circle's turn (k - 1) x 30 degrees, k = 1..6.
+struct HouseCircleTurns {
+  double s[6], c[6];
+  HouseCircleTurns() {
+    for (int k = 1; k <= 6; ++k) {
+      const double a = (k - 1) * 30.0 * RadPerDeg;
+      s[k - 1] = std::sin(a);
+      c[k - 1] = std::cos(a);
+    }
+  }
+};
+const HouseCircleTurns& Turns() {
+  static const HouseCircleTurns turns;
+  return turns;
+}
+
+double TopocentricCuspOf(int k, const TopocentricCuspFrame& f) {
+  const double se = f.se, ce = f.ce, st = f.st, ct = f.ct, sp = f.sp, cp = f.cp;
   // Frame turned to the meridian: X east point of the equator, Y right
   // ascension ramc + 180 on the equator, Z north celestial pole.
   const double P[3] = {-se * ct, se * st, ce};   // ecliptic north pole
   const double Z[3] = {0.0, -cp, sp};            // zenith
   const double V0[3] = {-st, -ct, 0.0};          // vernal point
   const double V90[3] = {ce * ct, -ce * st, se}; // ecliptic longitude 90
-  const double t = std::tan(latitude) * (1.0 - (k - 1) / 3.0);
-  const double a = (k - 1) * 30.0 * RadPerDeg;
+  const double t = f.tp * (1.0 - (k - 1) / 3.0);
   const double s = std::sqrt(1.0 + t * t);
-  const double N[3] = {std::sin(a) / s, -std::cos(a) / s, t / s};
+  double sa, ca;
+  if (k >= 1 && k <= 6) {
+    sa = Turns().s[k - 1];
+    ca = Turns().c[k - 1];
+  } else {
+    const double a = (k - 1) * 30.0 * RadPerDeg;
+    sa = std::sin(a);
+    ca = std::cos(a);
+  }
+  const double N[3] = {sa / s, -ca / s, t / s};
   double W[3] = {P[1] * N[2] - P[2] * N[1], P[2] * N[0] - P[0] * N[2], P[0] * N[1] - P[1] * N[0]};
   bool flip;
   if (k == 1) {
@@ -178,7 +222,13 @@ void TopocentricCusp(int k, double& cusp, double latitude, double obliquity, dou
   }
   const double x = W[0] * V0[0] + W[1] * V0[1] + W[2] * V0[2];
   const double y = W[0] * V90[0] + W[1] * V90[1] + W[2] * V90[2];
-  cusp = ArcTan2Positive(y, x);
+  return ArcTan2Positive(y, x);
+}
+
+}  // namespace
+
+void TopocentricCusp(int k, double& cusp, double latitude, double obliquity, double ramc) {
+  cusp = TopocentricCuspOf(k, TopocentricCuspFrame(latitude, obliquity, ramc));
 }
 
 void CuspsFromRamc(int system, double ramc, double eps, double phi, HouseCusps& cusps) {
@@ -186,14 +236,14 @@ void CuspsFromRamc(int system, double ramc, double eps, double phi, HouseCusps& 
   const double se = Sin(eps);
   const double tp = std::tan(phi * RadPerDeg);
   switch (system) {
-    case HouseTopocentric:
+    case HouseTopocentric: {
+      const TopocentricCuspFrame frame(phi * RadPerDeg, eps * RadPerDeg, ramc * RadPerDeg);
       for (int k = 1; k <= 6; ++k) {
-        double c = 0.0;
-        TopocentricCusp(k, c, phi * RadPerDeg, eps * RadPerDeg, ramc * RadPerDeg);
-        cusps[k - 1] = c * DegPerRad;
+        cusps[k - 1] = TopocentricCuspOf(k, frame) * DegPerRad;
         cusps[k + 5] = cusps[k - 1] + 180.0;
       }
       break;
+    }
     case HousePlacidus:
       PlacidusCusps(ramc, eps, phi, cusps);
       break;

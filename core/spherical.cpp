@@ -49,18 +49,31 @@ void RaDecToEcliptic(double T, double ra, double dec, double& lambda, double& be
   lambda = ArcTan2PositiveDeg(sa * cd * ce + sd * se, ca * cd);
 }
 
-void TopocentricCorrection(double lon, double lat, double geoLatitude, double geoLongitude, double T,
-                           double distance, double& topoLon, double& topoLat) {
-  const double rs = SinDeg(geoLatitude), rc = CosDeg(geoLatitude);  // rho sin phi', rho cos phi'
+TopocentricFrame TopocentricFrameOf(double geoLatitude, double geoLongitude, double T) {
+  TopocentricFrame f;
+  f.rs = SinDeg(geoLatitude);
+  f.rc = CosDeg(geoLatitude);
   const double theta = 15.0 * LocalSiderealTime(T, geoLongitude);
   const double e = TrueObliquity(T);
-  const double ce = CosDeg(e), se = SinDeg(e);
+  f.ce = CosDeg(e);
+  f.se = SinDeg(e);
+  f.st = SinDeg(theta);
+  f.ct = CosDeg(theta);
+  return f;
+}
+
+void TopocentricCorrection(const TopocentricFrame& f, double lon, double lat, double distance,
+                           double& topoLon, double& topoLat) {
   const double sp = SinDeg(0.00244277 / distance);
-  const double st = SinDeg(theta), ct = CosDeg(theta);
   const double cl = CosDeg(lon), sl = SinDeg(lon), cb = CosDeg(lat), sb = SinDeg(lat);
-  const double n = cl * cb - rc * sp * ct;
-  topoLon = ArcTan2PositiveDeg(sl * cb - sp * (se * rs + ce * rc * st), n);
-  topoLat = std::atan(CosDeg(topoLon) * (sb - sp * (ce * rs - se * rc * st)) / n) * RadToDeg;
+  const double n = cl * cb - f.rc * sp * f.ct;
+  topoLon = ArcTan2PositiveDeg(sl * cb - sp * (f.se * f.rs + f.ce * f.rc * f.st), n);
+  topoLat = std::atan(CosDeg(topoLon) * (sb - sp * (f.ce * f.rs - f.se * f.rc * f.st)) / n) * RadToDeg;
+}
+
+void TopocentricCorrection(double lon, double lat, double geoLatitude, double geoLongitude, double T,
+                           double distance, double& topoLon, double& topoLat) {
+  TopocentricCorrection(TopocentricFrameOf(geoLatitude, geoLongitude, T), lon, lat, distance, topoLon, topoLat);
 }
 
 double ArcSinRad(double x) {
@@ -106,8 +119,7 @@ void EquatorialOf(double T2000, double x, double y, double z, double& ra, double
 
 }  // namespace
 
-void SunApparentPosition(double T, const ApparentOptions& opt, SunApparent& out) {
-  const double TE = EphemerisCenturies(T, opt.DeltaTMode);
+void SunApparentPositionTE(double TE, const ApparentOptions& opt, SunApparent& out) {
   const double T2000 = TE - 1.0;
   double L, B, R;
   SunPosition(T2000, L, B, R);
@@ -119,7 +131,7 @@ void SunApparentPosition(double T, const ApparentOptions& opt, SunApparent& out)
   double r;
   EquatorialOf(T2000, v.X, v.Y, v.Z, out.RightAscension, out.Declination, r);
   RaDecToEcliptic(TE, out.RightAscension, out.Declination, out.Longitude, out.Latitude);
-  out.Last.T = T;
+  out.Last.T = Undefined;
   out.Last.L = L;
   out.Last.B = B;
   out.Last.R = R;
@@ -127,17 +139,27 @@ void SunApparentPosition(double T, const ApparentOptions& opt, SunApparent& out)
   out.Last.Distance = R;
 }
 
-void MoonApparentPosition(double T, const ApparentOptions& opt, MoonApparent& out) {
-  const double c = EphemerisCenturies(T, opt.DeltaTMode);
+void SunApparentPosition(double T, const ApparentOptions& opt, SunApparent& out) {
+  SunApparentPositionTE(EphemerisCenturies(T, opt.DeltaTMode), opt, out);
+  out.Last.T = T;
+}
+
+void LunarNodeAndApogee(double TE, const ApparentOptions& opt, double& node, double& meanApogee) {
+  const double c = TE;
   const double c2 = c * c, c3 = c2 * c;
-  double node = 259.183275 - 1934.142 * c + 0.002078 * c2 + 0.0000022 * c3;
+  double n = 259.183275 - 1934.142 * c + 0.002078 * c2 + 0.0000022 * c3;
   if (opt.MeanNodeFlag == 0) {
     const double d = 350.737486 + 445267.1142 * c - 0.001436 * c2 + 0.0000019 * c3;
     const double f = 11.250889 + 483202.0251 * c - 0.003211 * c2 - 0.0000003 * c3;
-    node -= 1.6 * SinDeg(2.0 * d - 2.0 * f);
+    n -= 1.6 * SinDeg(2.0 * d - 2.0 * f);
   }
-  out.Node = Reduce360(node);
-  out.MeanApogee = Reduce360(334.329555 + 4069.03503 * c + 180.0);
+  node = Reduce360(n);
+  meanApogee = Reduce360(334.329555 + 4069.03503 * c + 180.0);
+}
+
+void MoonApparentPositionTE(double TE, const ApparentOptions& opt, MoonApparent& out) {
+  const double c = TE;
+  LunarNodeAndApogee(c, opt, out.Node, out.MeanApogee);
   double ra, dec, r;
   MoonEquatorial(c - 1.0, ra, dec, r);
   out.RightAscension = ra;
@@ -146,19 +168,15 @@ void MoonApparentPosition(double T, const ApparentOptions& opt, MoonApparent& ou
   RaDecToEcliptic(c, ra, dec, out.Longitude, out.Latitude);
 }
 
-bool PlanetApparentPosition(int object, double T, const LastSunPosition& sunIn, const ApparentOptions& opt,
-                            PlanetApparent& out) {
+void MoonApparentPosition(double T, const ApparentOptions& opt, MoonApparent& out) {
+  MoonApparentPositionTE(EphemerisCenturies(T, opt.DeltaTMode), opt, out);
+}
+
+bool PlanetApparentPositionTE(int object, double TE, const LastSunPosition& sun, const ApparentOptions& opt,
+                              PlanetApparent& out) {
   out = PlanetApparent{};
   const PlanetSeries series = PlanetSeriesOf(object);
   if (series == nullptr) return false;
-  // A Sun of another moment would shift every planet: take the right one.
-  LastSunPosition sun = sunIn;
-  if (sun.T != T) {
-    SunApparent s;
-    SunApparentPosition(T, opt, s);
-    sun = s.Last;
-  }
-  const double TE = EphemerisCenturies(T, opt.DeltaTMode);
   const double T2000 = TE - 1.0;
   double L, B, R;
   series(T2000, L, B, R);
@@ -180,6 +198,22 @@ bool PlanetApparentPosition(int object, double T, const LastSunPosition& sunIn, 
     EclipticToRaDec(oldLon, oldLat, TE, out.RightAscension, out.Declination);
   }
   return true;
+}
+
+bool PlanetApparentPosition(int object, double T, const LastSunPosition& sunIn, const ApparentOptions& opt,
+                            PlanetApparent& out) {
+  if (PlanetSeriesOf(object) == nullptr) {
+    out = PlanetApparent{};
+    return false;
+  }
+  // A Sun of another moment would shift every planet: take the right one.
+  LastSunPosition sun = sunIn;
+  if (sun.T != T) {
+    SunApparent s;
+    SunApparentPosition(T, opt, s);
+    sun = s.Last;
+  }
+  return PlanetApparentPositionTE(object, EphemerisCenturies(T, opt.DeltaTMode), sun, opt, out);
 }
 
 // ------------------------------------- classical theory of Uranus, Neptune ---

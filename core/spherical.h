@@ -36,6 +36,16 @@ void RaDecToEcliptic(double T, double ra, double dec, double& lambda, double& be
 // height ignored): topocentric longitude 0..360 and latitude.
 void TopocentricCorrection(double lon, double lat, double geoLatitude, double geoLongitude, double T,
                            double distance, double& topoLon, double& topoLat);
+// What the correction takes from the moment and the place, for correcting several bodies of
+// one moment: the same results as the call above, body for body.
+struct TopocentricFrame {
+  double rs = 0.0, rc = 0.0;  // rho sin phi', rho cos phi'
+  double st = 0.0, ct = 0.0;  // sine, cosine of the local sidereal angle
+  double se = 0.0, ce = 0.0;  // of the true obliquity
+};
+TopocentricFrame TopocentricFrameOf(double geoLatitude, double geoLongitude, double T);
+void TopocentricCorrection(const TopocentricFrame& frame, double lon, double lat, double distance,
+                           double& topoLon, double& topoLat);
 
 // arcsin in radians; arguments at or past +-1 (as rounding leaves them) give
 // +-pi/2.
@@ -108,6 +118,18 @@ void MoonApparentPosition(double T, const ApparentOptions& opt, MoonApparent& ou
 // (SunApparent::Last). False, and `out` left Undefined, for another object.
 bool PlanetApparentPosition(int object, double T, const LastSunPosition& sun, const ApparentOptions& opt,
                             PlanetApparent& out);
+
+// The same positions as functions of the ephemeris time TE (T plus Delta T,
+// centuries from 1900 January 0.5), which is all they depend on: the forms
+// above form TE from T and call these. The Sun's Last.T stays Undefined; the
+// planet form takes `sun` as the Sun of the same TE without checking it.
+void SunApparentPositionTE(double TE, const ApparentOptions& opt, SunApparent& out);
+void MoonApparentPositionTE(double TE, const ApparentOptions& opt, MoonApparent& out);
+bool PlanetApparentPositionTE(int object, double TE, const LastSunPosition& sun, const ApparentOptions& opt,
+                              PlanetApparent& out);
+// The Moon's ascending node (true or mean by MeanNodeFlag) and mean apogee,
+// 0..360, at TE: the two cheap points of MoonApparentPosition.
+void LunarNodeAndApogee(double TE, const ApparentOptions& opt, double& node, double& meanApogee);
 
 // ------------------------------------- classical theory of Uranus, Neptune ---
 // Planet numbers of this theory: 6 Uranus, 7 Neptune. TE: ephemeris time in

@@ -1,0 +1,156 @@
+#pragma once
+// The apparent positions of the Sun, the Moon and the planets for a run of moments, computed
+// directly for each moment or interpolated along the run.
+//
+// Interpolated positions come from short Chebyshev segments of ephemeris time, one grid per
+// body with a length fitted to its motion: the series, the nutation and the light time are
+// evaluated at the segment's nodes only, and every moment inside the segment takes the value
+// of the polynomials. Within 1800..2100 the interpolated positions agree with the direct ones
+// to about 0.0001" (distances to a few 1e-10 of themselves). The lunar node and apogee, the
+// ephemeris time itself and everything a chart derives from its moment and place (angles,
+// cusps, the topocentric correction) are still computed for every moment.
+//
+// An InterpolatedEphemeris holds the segments and may be shared by threads; each thread reads
+// it through its own EphemerisCursor. Segments depend on nothing but ephemeris time and the
+// options, so which thread builds one changes no value.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/spherical.h"
+
+namespace orva {
+
+// Where a chart computation takes the bodies of its moment T (Universal Time centuries).
+class BodyPositionSource {
+ public:
+  virtual ~BodyPositionSource() = default;
+  // The options the positions are computed with.
+  virtual const ApparentOptions& Options() const = 0;
+  virtual void Sun(double T, SunApparent& out) = 0;
+  virtual void Moon(double T, MoonApparent& out) = 0;
+  // Object 2..9 with the Sun of the same moment as Sun() gave it; False for another object.
+  virtual bool Planet(int object, double T, const LastSunPosition& sun, PlanetApparent& out) = 0;
+};
+
+// Every position computed by the series for its own moment.
+class DirectBodyPositions final : public BodyPositionSource {
+ public:
+  explicit DirectBodyPositions(const ApparentOptions& opt) : opt_(opt) {}
+  const ApparentOptions& Options() const override { return opt_; }
+  void Sun(double T, SunApparent& out) override { SunApparentPosition(T, opt_, out); }
+  void Moon(double T, MoonApparent& out) override { MoonApparentPosition(T, opt_, out); }
+  bool Planet(int object, double T, const LastSunPosition& sun, PlanetApparent& out) override {
+    return PlanetApparentPosition(object, T, sun, opt_, out);
+  }
+
+ private:
+  ApparentOptions opt_;
+};
+
+// Bodies of the interpolation, by chart object number: 0 Sun, 1 Moon, 2..9 Mercury .. Pluto.
+inline constexpr int InterpolatedBodyCount = 10;
+
+// The segment grid of one body.
+struct SegmentLayout {
+  double days;  // length of a segment in days of ephemeris time
+  int degree;   // degree of its polynomials
+};
+const SegmentLayout& SegmentLayoutOf(int body);
+
+// A run of moments whose spacing gives each segment of the body fewer samples than this many
+// times its nodes is computed directly: there the direct series cost less.
+inline constexpr double MinSamplesPerNode = 2.0;
+
+// Whether interpolating the body pays for moments `spacing` centuries apart (ephemeris or
+// Universal Time alike). A spacing of 0 or below, or not a number, never pays.
+bool InterpolationPays(int body, double spacing);
+
+// The interpolating bodies of a run with that spacing.
+using BodySet = std::array<bool, InterpolatedBodyCount>;
+BodySet BodiesWorthInterpolating(double spacing);
+
+class InterpolatedEphemeris {
+ public:
+  // Up to this many segments are kept per body; past it the body's segments are dropped and
+  // built again as needed (the same values).
+  static constexpr std::size_t MaxSegmentsPerBody = 4096;
+
+  explicit InterpolatedEphemeris(const ApparentOptions& opt);
+  InterpolatedEphemeris(const InterpolatedEphemeris&) = delete;
+  InterpolatedEphemeris& operator=(const InterpolatedEphemeris&) = delete;
+
+  const ApparentOptions& Options() const { return opt_; }
+
+  // Whether the body at ephemeris time TE can be interpolated at all: a finite moment, and
+  // Uranus and Neptune only from 1600 on (before it the classical theory takes over).
+  static bool Interpolable(int body, double TE);
+
+  // One segment: [start, start + length) in ephemeris time, coefficients by degree, the
+  // quantities of a degree side by side.
+  static constexpr int MaxDegree = 16;
+  static constexpr int MaxQuantities = 8;
+  struct Segment {
+    std::int64_t index = 0;  // place on the body's grid
+    double start = 0.0;
+    double length = 0.0;
+    double mid = 0.0;
+    double halfInverse = 0.0;  // 2 / length
+    int degree = 0;
+    int quantities = 0;
+    std::array<double, (MaxDegree + 1) * MaxQuantities> c{};
+    // The quantities at TE (inside the segment or just at its edge).
+    void Evaluate(double TE, double* values) const;
+  };
+  using SegmentPtr = std::shared_ptr<const Segment>;
+
+  // The segment of the body that holds TE, built when it is not there yet.
+  SegmentPtr SegmentAt(int body, double TE);
+  // Segments built so far (all bodies), for tests and benchmarks.
+  std::int64_t SegmentsBuilt() const;
+
+ private:
+  struct Store {
+    mutable std::mutex mutex;
+    std::unordered_map<std::int64_t, SegmentPtr> segments;
+    std::int64_t built = 0;
+  };
+  SegmentPtr Build(int body, std::int64_t index) const;
+
+  ApparentOptions opt_;
+  std::array<Store, InterpolatedBodyCount> stores_;
+};
+
+// One thread's reader of an interpolated ephemeris, and a position source of its own: the
+// bodies of `interpolate` come from the segments (while Interpolable), the others from the
+// series directly. Keeps the segment of each body in hand, so that a moment in the same segment
+// as the last one costs no lock.
+class EphemerisCursor final : public BodyPositionSource {
+ public:
+  EphemerisCursor(std::shared_ptr<InterpolatedEphemeris> ephemeris, const BodySet& interpolate);
+
+  const ApparentOptions& Options() const override { return ephemeris_->Options(); }
+  void Sun(double T, SunApparent& out) override;
+  void Moon(double T, MoonApparent& out) override;
+  bool Planet(int object, double T, const LastSunPosition& sun, PlanetApparent& out) override;
+
+  // The Sun's apparent longitude, 0..360, alone.
+  double SunLongitude(double T);
+  const BodySet& Interpolating() const { return interpolate_; }
+
+ private:
+  double EphemerisTime(double T);
+  // The quantities of the body at TE, or False when it is computed directly.
+  bool Values(int body, double TE, double* values);
+
+  std::shared_ptr<InterpolatedEphemeris> ephemeris_;
+  BodySet interpolate_;
+  std::array<InterpolatedEphemeris::SegmentPtr, InterpolatedBodyCount> current_;
+  double lastT_ = Undefined;
+  double lastTE_ = Undefined;
+};
+
+}  // namespace orva
