@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/aspects.h"
 #include "core/conv.h"
@@ -23,14 +24,26 @@ bool IsDeclinationAspect(double angle) { return angle == 3000.0 || angle == 4000
 
 // A quick and conservative test that two longitudes in [0, 360) are clearly outside the orb
 // of an aspect angle below 500: most samples of most lines are, and the exact test is then
-// not needed. Anything near the orb's edge goes to the exact test.
-bool ClearlyOutOfOrb(double angle, double orb, double first, double second) {
+// not needed. Anything near the orb's edge goes to the exact test. The result is how far
+// beyond that edge the pair lies (positive: clearly out of orb), or 0. It changes by no more
+// than the two longitudes move along the circle.
+double OutOfOrbMargin(double angle, double orb, double first, double second) {
   if (!(angle < 500.0) || !(first >= 0.0 && first < 360.0) || !(second >= 0.0 && second < 360.0))
-    return false;
+    return 0.0;
   double d = first - second;
   if (d < 0.0) d += 360.0;
   const double dist = std::min(std::fabs(d - angle), std::fabs(d - 360.0 + angle));
-  return dist > orb + 1e-6;
+  const double margin = dist - (orb + 1e-6);
+  return margin > 0.0 ? margin : 0.0;
+}
+
+// Samples after one with the given margin that stay clearly out of orb when the positions
+// move by at most `step` per sample (with room for the rounding of the test itself).
+std::int64_t SamplesStillOutOfOrb(double margin, double step, std::int64_t available) {
+  constexpr double Rounding = 1e-9;
+  if (!(step < std::numeric_limits<double>::infinity()) || margin <= Rounding) return 0;
+  const double more = (margin - Rounding) / (step + 1e-12);
+  return more >= static_cast<double>(available) ? available : static_cast<std::int64_t>(more);
 }
 
 }  // namespace
@@ -150,6 +163,13 @@ void LineBuilder::AddDeviation(double d) {
     }
   }
   previous_ = d;
+}
+
+void LineBuilder::AddUndefined(std::int64_t n) {
+  if (n <= 0) return;
+  AddDeviation(Undefined);
+  // Further undefined deviations after an undefined one change nothing but the count.
+  count_ += n - 1;
 }
 
 void LineBuilder::AddPosition(double p) {
@@ -273,16 +293,52 @@ void TechniqueLines::Feed(const SeriesBlock& block, std::size_t begin, std::size
     const std::vector<double>& b = natalLine ? a : seriesOf(line.second, line.declination);
     const bool haveB = b.size() >= count;
     const bool filter = !line.declination;
+    // How far the pair can move towards each other from one sample to the next.
+    const double step = block.longitudeStep[static_cast<std::size_t>(line.first)] +
+                        (natalLine ? 0.0 : block.longitudeStep[static_cast<std::size_t>(line.second)]);
     for (std::size_t k = 0; k < count; ++k) {
       const double x = haveA ? a[k] : Undefined;
       const double y = natalLine ? q : haveB ? b[k] : Undefined;
-      if (filter && ClearlyOutOfOrb(line.angle, orb, x, y)) {
-        line.builder.AddDeviation(Undefined);
+      const double margin = filter ? OutOfOrbMargin(line.angle, orb, x, y) : 0.0;
+      if (margin > 0.0) {
+        const std::int64_t more =
+            SamplesStillOutOfOrb(margin, step, static_cast<std::int64_t>(count - k - 1));
+        line.builder.AddUndefined(1 + more);
+        k += static_cast<std::size_t>(more);
         continue;
       }
       const bool in = natalLine ? measure_.InOrb(j, orb, y, x) : measure_.InOrb(j, orb, x, y);
       line.builder.AddDeviation(in ? measure_.SignedDistance(j, x, y) : Undefined);
     }
+  }
+}
+
+std::array<double, 40> SeriesBlock::UnmeasuredSteps() {
+  std::array<double, 40> steps;
+  steps.fill(std::numeric_limits<double>::infinity());
+  return steps;
+}
+
+void SeriesBlock::MeasureSteps() {
+  const auto n = static_cast<std::size_t>(count);
+  for (std::size_t o = 0; o < longitude.size(); ++o) {
+    const std::vector<double>& s = longitude[o];
+    double largest = std::numeric_limits<double>::infinity();
+    if (s.size() >= n) {
+      largest = 0.0;
+      for (std::size_t k = 0; k < n; ++k) {
+        const double v = s[k];
+        if (!(v >= 0.0 && v < 360.0)) {
+          largest = std::numeric_limits<double>::infinity();
+          break;
+        }
+        if (k == 0) continue;
+        double d = std::fabs(v - s[k - 1]);
+        if (d > 180.0) d = 360.0 - d;
+        largest = std::max(largest, d);
+      }
+    }
+    longitudeStep[o] = largest;
   }
 }
 

@@ -167,6 +167,8 @@ class LineBuilder {
 
   // Aspect lines: the deviation of the next sample (Undefined outside the orb).
   void AddDeviation(double d);
+  // The same as AddDeviation(Undefined) n times.
+  void AddUndefined(std::int64_t n);
   // Ingress lines: the position of the next sample (Undefined where not computed).
   void AddPosition(double p);
   std::int64_t Count() const { return count_; }
@@ -212,6 +214,12 @@ struct SeriesBlock {
   std::int64_t count = 0;
   std::array<std::vector<double>, 40> longitude;
   std::array<std::vector<double>, 10> declination;
+  // Per object the largest move of its longitude from one sample to the next, in degrees along
+  // the circle; infinite where a longitude is undefined or outside 0..360, and for every
+  // object until MeasureSteps. Lines pass over the samples that this bound keeps out of orb.
+  std::array<double, 40> longitudeStep = UnmeasuredSteps();
+  void MeasureSteps();
+  static std::array<double, 40> UnmeasuredSteps();
 };
 
 // The series a technique must keep so that its lines can be built.

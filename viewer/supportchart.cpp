@@ -7,6 +7,7 @@
 #include "core/chart.h"
 #include "core/chartrecord.h"
 #include "core/conv.h"
+#include "core/interpolatedephemeris.h"
 #include "core/objectpos.h"
 #include "core/settings.h"
 #include "core/timescale.h"
@@ -128,8 +129,9 @@ namespace {
 // chart: the computation of ObjectLongitudeAt and ObjectSiderealLongitudeAt, value for value.
 class SnapshotQuantity {
  public:
-  SnapshotQuantity(const SupportChartRow& row, double lon, double lat)
+  SnapshotQuantity(const SupportChartRow& row, double lon, double lat, std::shared_ptr<BodyPositionSource> bodies)
       : row_(row),
+        bodies_(std::move(bodies)),
         settings_(CurrentSettings()),
         packedLon_(DecimalToSexagesimal(lon)),
         packedLat_(DecimalToSexagesimal(lat)),
@@ -155,11 +157,14 @@ class SnapshotQuantity {
     c.Moment.DLatitude = packedLat_;
     c.Moment.DGreen = 0.0;
     if (std::isfinite(T)) CenturiesToMoment(c.Moment, T);
-    if (!ComputeChartObjects(c, T, *settings_, {})) return Undefined;
+    const bool done = bodies_ ? ComputeChartObjects(c, T, *settings_, {}, *bodies_)
+                              : ComputeChartObjects(c, T, *settings_, {});
+    if (!done) return Undefined;
     return sidereal ? c.Sidereal[static_cast<std::size_t>(object)] : c.GeoLong[static_cast<std::size_t>(object)];
   }
 
   SupportChartRow row_;
+  std::shared_ptr<BodyPositionSource> bodies_;  // used on one thread, like the scratch chart
   SettingsPtr settings_;
   double packedLon_, packedLat_;
   std::shared_ptr<ChartRecord> chart_;  // scratch; the finder that owns this runs on one thread
@@ -177,8 +182,12 @@ struct SupportChartBuilder::Cache {
   ChartRecord chart;
 };
 
-SupportChartBuilder::SupportChartBuilder(int supportChart, int usesLocalChart)
-    : row_(FindSupportChartRow(supportChart)), usesLocal_(usesLocalChart), cache_(std::make_unique<Cache>()) {}
+SupportChartBuilder::SupportChartBuilder(int supportChart, int usesLocalChart,
+                                         std::shared_ptr<BodyPositionSource> bodies)
+    : row_(FindSupportChartRow(supportChart)),
+      usesLocal_(usesLocalChart),
+      bodies_(std::move(bodies)),
+      cache_(std::make_unique<Cache>()) {}
 
 SupportChartBuilder::~SupportChartBuilder() = default;
 
@@ -223,7 +232,7 @@ const ChartRecord* SupportChartBuilder::Build(const ChartRecord& natal, const Mo
       c.target = Quantity(*row_, natal.T, MomentLongitude(natal.Moment), MomentLatitude(natal.Moment));
     }
     if (IsUndefined(c.target)) return nullptr;
-    c.finder = std::make_unique<ReturnFinder>(SnapshotQuantity(*row_, c.placeLon, c.placeLat), c.target,
+    c.finder = std::make_unique<ReturnFinder>(SnapshotQuantity(*row_, c.placeLon, c.placeLat, bodies_), c.target,
                                               row_->stepDays * OneDay);
   }
   const auto r = c.finder->Find(t - OneDay / 2880.0);

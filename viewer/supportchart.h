@@ -66,6 +66,7 @@ class ReturnFinder {
 
 namespace orva {
 
+class BodyPositionSource;
 struct ChartRecord;
 struct MomentRecord;
 
@@ -74,8 +75,10 @@ struct MomentRecord;
 // the chart at it is computed again only when the return or the natal copy's mask changes.
 class SupportChartBuilder {
  public:
-  // supportChart 0 or above 9: no support chart (Build does nothing).
-  SupportChartBuilder(int supportChart, int usesLocalChart);
+  // supportChart 0 or above 9: no support chart (Build does nothing). The return quantity takes
+  // its bodies from `bodies` when given (the reader of an interpolated ephemeris along the
+  // samples), else computes them directly.
+  SupportChartBuilder(int supportChart, int usesLocalChart, std::shared_ptr<BodyPositionSource> bodies = nullptr);
   ~SupportChartBuilder();
   SupportChartBuilder(const SupportChartBuilder&) = delete;
   SupportChartBuilder& operator=(const SupportChartBuilder&) = delete;
@@ -102,6 +105,7 @@ class SupportChartBuilder {
   struct Cache;
   const SupportChartRow* row_;
   int usesLocal_;
+  std::shared_ptr<BodyPositionSource> bodies_;
   std::unique_ptr<Cache> cache_;
   double lastReturn_ = 0.0;
 };

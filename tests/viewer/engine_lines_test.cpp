@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/types.h"
@@ -254,6 +256,79 @@ TEST(EngineTechniqueLines, BlocksFeedLikeOneSeries) {
     for (std::size_t k = 0; k < a[i]->Events().size(); ++k)
       EXPECT_EQ(a[i]->Events()[k].T, b[i]->Events()[k].T);
   }
+}
+
+// Lines pass over samples that the measured steps keep out of orb: the lines, their runs of
+// deviations and their events are those of feeding every sample. The motions cross 0/360, turn
+// back, stand still, jump, and have undefined samples.
+TEST(EngineTechniqueLines, MeasuredStepsChangeNothing) {
+  testing::FakeMeasure measure;
+  TechniqueLineSetup setup;
+  for (int o : {0, 1, 2, 3, 4}) setup.mask[static_cast<std::size_t>(o)] = 1;
+  setup.aspects = {1, 2, 3, 4, 5};
+  setup.natalLines = setup.mutualLines = setup.ingressLines = true;
+  setup.orb = 1.5;
+  NatalPoints natal;
+  natal.longitude.fill(U);
+  for (int o : {0, 5, 9}) {
+    natal.mask[static_cast<std::size_t>(o)] = 1;
+    natal.longitude[static_cast<std::size_t>(o)] = 71.0 * o + 0.5;
+  }
+  const std::int64_t n = 3000;
+  auto position = [](int o, std::int64_t i) {
+    const double t = static_cast<double>(i);
+    switch (o) {
+      case 0: return testing::Mod360(350.0 + 0.05 * t);                // forward across 0
+      case 1: return testing::Mod360(10.0 + 30.0 * std::sin(t / 300.0));  // turns back
+      case 2: return i < 1000 ? 100.0 : testing::Mod360(100.0 + 0.2 * static_cast<double>(i - 1000));
+      case 3: return (i / 500) % 2 == 0 ? 40.0 + 0.001 * t : 220.0;       // jumps
+      default: return i % 700 == 13 ? U : testing::Mod360(5.0 * t);       // fast, undefined at times
+    }
+  };
+  auto run = [&](bool measured) {
+    TechniqueLines lines(setup, natal, 0.0, 1.0, n, measure);
+    for (std::int64_t f = 0; f < n; f += 1024) {
+      SeriesBlock b;
+      b.first = f;
+      b.count = std::min<std::int64_t>(1024, n - f);
+      for (int o = 0; o <= 4; ++o)
+        for (std::int64_t i = f; i < f + b.count; ++i)
+          b.longitude[static_cast<std::size_t>(o)].push_back(position(o, i));
+      if (measured) b.MeasureSteps();
+      lines.Feed(b);
+    }
+    LineList out;
+    lines.Finish(out);
+    return out;
+  };
+  const LineList every = run(false), skipping = run(true);
+  ASSERT_EQ(Ids(every), Ids(skipping));
+  ASSERT_GT(every.size(), 10u);
+  for (std::size_t i = 0; i < every.size(); ++i) {
+    const TOrvaDDyn& a = *every[i];
+    const TOrvaDDyn& b = *skipping[i];
+    EXPECT_EQ(a.DeviationCount(), b.DeviationCount());
+    ASSERT_EQ(a.Runs().size(), b.Runs().size()) << i;
+    for (std::size_t r = 0; r < a.Runs().size(); ++r) {
+      EXPECT_EQ(a.Runs()[r].first, b.Runs()[r].first);
+      EXPECT_TRUE(a.Runs()[r].values == b.Runs()[r].values);
+    }
+    ASSERT_EQ(a.Events().size(), b.Events().size()) << i;
+    for (std::size_t k = 0; k < a.Events().size(); ++k) {
+      EXPECT_EQ(a.Events()[k].T, b.Events()[k].T);
+      EXPECT_EQ(a.Events()[k].kind, b.Events()[k].kind);
+    }
+  }
+
+  SeriesBlock b;
+  b.count = 3;
+  b.longitude[0] = {359.5, 0.5, 2.0};
+  b.longitude[1] = {1.0, U, 2.0};
+  b.longitude[2] = {1.0, 2.0};  // shorter than the block
+  b.MeasureSteps();
+  EXPECT_DOUBLE_EQ(b.longitudeStep[0], 1.5);
+  EXPECT_EQ(b.longitudeStep[1], std::numeric_limits<double>::infinity());
+  EXPECT_EQ(b.longitudeStep[2], std::numeric_limits<double>::infinity());
 }
 
 TEST(EngineTechniqueLines, ParallelsUseDeclinations) {
