@@ -1,7 +1,11 @@
-// Cost of one moment's Sun, Moon and eight planets.
+// Cost of one moment's Sun, Moon and eight planets, computed by the series and read from the
+// interpolated ephemeris.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "core/interpolatedephemeris.h"
 #include "core/planets.h"
 #include "core/spherical.h"
 #include "core/sunmoon.h"
@@ -52,6 +56,30 @@ void BM_ApparentOneMoment(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ApparentOneMoment)->Arg(0)->Arg(1);
+
+// The same positions read from the interpolated ephemeris one minute apart (segments built as
+// the moments reach them, as a calculation does).
+void BM_InterpolatedOneMoment(benchmark::State& state) {
+  ApparentOptions opt;
+  opt.LightTimeFlag = static_cast<std::uint8_t>(state.range(0));
+  const double step = 1.0 / 525960.0;
+  EphemerisCursor cursor(std::make_shared<InterpolatedEphemeris>(opt), PlanForSpacing(step));
+  double T = 1.2;
+  for (auto _ : state) {
+    SunApparent sun;
+    cursor.Sun(T, sun);
+    MoonApparent moon;
+    cursor.Moon(T, moon);
+    benchmark::DoNotOptimize(moon);
+    for (int k = 2; k <= 9; ++k) {
+      PlanetApparent p;
+      cursor.Planet(k, T, sun.Last, p);
+      benchmark::DoNotOptimize(p);
+    }
+    T += step;
+  }
+}
+BENCHMARK(BM_InterpolatedOneMoment)->Arg(0)->Arg(1);
 
 void BM_MoonPosition(benchmark::State& state) {
   double T = 0.2;

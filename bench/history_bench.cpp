@@ -1,16 +1,22 @@
-// The aspect history engine: one transit sample against the Swiss Ephemeris computing the
-// same bodies and cusps, a whole Calculate of a year at one minute (transits and secondary
-// progressions) on one thread and on all threads, and the peak memory of a year at 10 s.
+// The aspect history engine with the program's own start-up rules (topocentric positions, the
+// automatic high-latitude houses) and the shipped techniques file:
+// - one sample of each of the 21 shipped techniques at the one-minute step, beside the
+//   reference library's positions and Placidus cusps for one moment, in one run;
+// - a Calculate of a year at one minute with all 21 techniques, on 8 threads and on all;
+// - the peak memory of a year at 10 s of transits and secondary progressions.
+// Run a single benchmark alone (--benchmark_filter) when its peak memory counts.
 
 #include <benchmark/benchmark.h>
 #include <swephexp.h>
 #include <sys/resource.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "core/chart.h"
 #include "core/chartrecord.h"
+#include "core/settings.h"
 #include "core/timescale.h"
 #include "core/types.h"
 #include "viewer/sampling.h"
@@ -19,14 +25,23 @@
 namespace orva {
 namespace {
 
+constexpr int ShippedTechniques = 21;
+
 struct Setup {
   ChartRecord natal;
   MomentRecord local;
+  TScanList shipped;
   TScan transits{1};
   TScan progressions{2};
   double t1 = 0.0;
+  SamplingGrid minuteGrid;
 
   Setup() {
+    // The rules that the program's start-up imposes on every calculation.
+    UpdateSettings([](Settings& s) {
+      s.TopocentricFlag = 1;
+      s.PolarHouseMode = 1;
+    });
     natal.Moment.IYear = 1975;
     natal.Moment.IMonth = 6;
     natal.Moment.IDay = 14;
@@ -34,17 +49,24 @@ struct Setup {
     natal.Moment.DGreen = 3.0;
     natal.Moment.DLatitude = 55.45;
     natal.Moment.DLongitude = 37.35;
+    // The start-up natal mask: the bodies and the Ascendant and MC with aspects.
     natal.Mask.fill(0);
     for (int o = 0; o <= 9; ++o) natal.Mask[static_cast<std::size_t>(o)] = 1;
     for (int o = 18; o <= 29; ++o) natal.Mask[static_cast<std::size_t>(o)] = 9;
     natal.Mask[18] = natal.Mask[27] = 1;
-    CalcChart(natal, 0, Undefined);
+    CalcChartEx(natal, 0, 1, Undefined);
     local = natal.Moment;
     local.IYear = 2026;
     local.IMonth = 1;
     local.IDay = 1;
     local.DHNatal = 0.0;
     t1 = MomentToCenturies(local);
+    std::string error;
+    MakeSamplingGrid(t1, t1 + 365.0 * OneDay, TimeStepIndexOf("1min"), minuteGrid, error);
+
+    shipped.LoadFromFile(std::string(ORVA_DATA_DIR) + "/OrvaS.scn");
+    for (int i = 0; i < shipped.Count(); ++i) shipped.Items(i).Use = true;
+
     Define(transits, 1.0, 1);
     Define(progressions, 365.2422, 0);
     for (int o = 0; o <= 9; ++o) transits.Maska[static_cast<std::size_t>(o)] = 1;
@@ -67,6 +89,11 @@ struct Setup {
     for (auto& row : s.ScanOrbTable)
       for (double& cell : row) cell = 1.0;
   }
+
+  // The moved-chart computer of a technique as a calculation at the one-minute step makes it.
+  std::unique_ptr<MovedChartComputer> Computer(const TScan& scan) const {
+    return TechniqueFactory(scan, natal, local, minuteGrid.step)();
+  }
 };
 
 Setup& TheSetup() {
@@ -74,20 +101,41 @@ Setup& TheSetup() {
   return s;
 }
 
-void BM_TransitSample(benchmark::State& state) {
+// Samples of one technique one minute apart from the start of the year, as one thread of a
+// calculation takes them.
+void RunSamples(benchmark::State& state, const TScan& scan) {
   Setup& s = TheSetup();
-  auto computer = TechniqueFactory(s.transits, s.natal, s.local)();
+  auto computer = s.Computer(scan);
   MovedPositions pos;
   double t = s.t1;
   for (auto _ : state) {
     pos.Clear();
     computer->ComputeAt(t, pos);
     benchmark::DoNotOptimize(pos);
-    t += OneDay / 1440.0;
+    t += s.minuteGrid.step;
   }
 }
+
+void BM_TransitSample(benchmark::State& state) { RunSamples(state, TheSetup().shipped.Items(0)); }
 BENCHMARK(BM_TransitSample)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
 
+// One sample of every shipped technique: Kind 0 (time conversions: transits, progressions,
+// keyed progressions and directions, a return chart's progressions), Kind 1 (directions at a
+// fixed rate, the return charts themselves), Kind 2 (solar arc) and Kind 3 (moving points).
+void BM_TechniqueSample(benchmark::State& state) {
+  Setup& s = TheSetup();
+  const int i = static_cast<int>(state.range(0));
+  if (i >= s.shipped.Count()) {
+    state.SkipWithError("the techniques file has fewer techniques");
+    return;
+  }
+  const TScan& scan = s.shipped.Items(i);
+  state.SetLabel(scan.SectionName + " (Kind " + std::to_string(scan.Params.Kind) + ")");
+  RunSamples(state, scan);
+}
+BENCHMARK(BM_TechniqueSample)->DenseRange(0, ShippedTechniques - 1);
+
+// The reference: the Sun, the Moon, eight planets and Placidus cusps for one moment.
 void BM_SwissEphemerisSample(benchmark::State& state) {
   Setup& s = TheSetup();
   static bool opened = [] {
@@ -113,43 +161,49 @@ BENCHMARK(BM_SwissEphemerisSample);
 
 struct YearResult {
   std::int64_t lines = 0;
+  std::int64_t events = 0;
   std::int64_t inOrbSamples = 0;
   std::int64_t bytes = 0;
 };
 
-YearResult YearHistory(int stepIndex, int threads) {
-  Setup& s = TheSetup();
-  SamplingGrid grid;
-  std::string error;
-  if (!MakeSamplingGrid(s.t1, s.t1 + 365.0 * OneDay, stepIndex, grid, error)) return {};
-  std::vector<TechniqueJob> jobs;
-  for (TScan* scan : {&s.transits, &s.progressions})
-    jobs.push_back(TechniqueJob{LineSetupOf(*scan), TechniqueFactory(*scan, s.natal, s.local)});
-  LineList lines;
-  SamplingOptions options;
-  options.threads = threads;
-  CalculateHistory(jobs, NatalPointsOf(s.natal), grid, ProgramAspectMeasure(), nullptr, lines, options);
+YearResult Summary(const LineList& lines) {
   YearResult r;
   r.lines = static_cast<std::int64_t>(lines.size());
-  for (const auto& l : lines)
+  for (const auto& l : lines) {
+    r.events += static_cast<std::int64_t>(l->Events().size());
     for (const auto& run : l->Runs()) {
       r.inOrbSamples += static_cast<std::int64_t>(run.values.size());
       r.bytes += static_cast<std::int64_t>(run.values.MemoryBytes());
     }
+  }
   return r;
 }
 
-void BM_YearAtOneMinute(benchmark::State& state) {
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// A year at one minute with every shipped technique in use.
+void BM_YearAllTechniques(benchmark::State& state) {
+  Setup& s = TheSetup();
   const int threads = static_cast<int>(state.range(0));
   YearResult r;
-  for (auto _ : state) r = YearHistory(TimeStepIndexOf("1min"), threads);
-  state.counters["lines"] = static_cast<double>(r.lines);
+  for (auto _ : state) {
+    LineList lines;
+    SamplingOptions options;
+    options.threads = threads;
+    CalculateAll(s.shipped, s.natal, s.local, s.minuteGrid, nullptr, lines, options);
+    r = Summary(lines);
+  }
+  state.counters["techniques"] = s.shipped.Count();
   state.counters["threads"] = threads;
-  state.counters["samples/s"] =
-      benchmark::Counter(2.0 * 525600.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["lines"] = static_cast<double>(r.lines);
+  state.counters["events"] = static_cast<double>(r.events);
+  state.counters["peak_MiB"] = PeakMiB();
 }
-BENCHMARK(BM_YearAtOneMinute)
-    ->Arg(1)
+BENCHMARK(BM_YearAllTechniques)
     ->Arg(8)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kSecond)
@@ -157,14 +211,23 @@ BENCHMARK(BM_YearAtOneMinute)
     ->UseRealTime();
 
 void BM_PeakMemoryYearAt10s(benchmark::State& state) {
+  Setup& s = TheSetup();
   YearResult r;
-  for (auto _ : state) r = YearHistory(TimeStepIndexOf("10s"), 0);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  for (auto _ : state) {
+    SamplingGrid grid;
+    std::string error;
+    if (!MakeSamplingGrid(s.t1, s.t1 + 365.0 * OneDay, TimeStepIndexOf("10s"), grid, error)) return;
+    std::vector<TechniqueJob> jobs;
+    for (TScan* scan : {&s.transits, &s.progressions})
+      jobs.push_back(TechniqueJob{LineSetupOf(*scan), TechniqueFactory(*scan, s.natal, s.local, grid.step)});
+    LineList lines;
+    CalculateHistory(jobs, NatalPointsOf(s.natal), grid, ProgramAspectMeasure(), nullptr, lines);
+    r = Summary(lines);
+  }
   state.counters["lines"] = static_cast<double>(r.lines);
   state.counters["in_orb_samples"] = static_cast<double>(r.inOrbSamples);
   state.counters["deviations_MiB"] = static_cast<double>(r.bytes) / (1024.0 * 1024.0);
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_MiB"] = PeakMiB();
 }
 BENCHMARK(BM_PeakMemoryYearAt10s)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

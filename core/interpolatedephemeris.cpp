@@ -77,12 +77,6 @@ void DirectValues(int body, double TE, const ApparentOptions& opt, double* v) {
 // ModReal(360, x), with the common case of an angle already in range taken first.
 double Reduce360(double x) { return x >= 0.0 && x < 360.0 ? x : ModReal(360, x); }
 
-std::int64_t SegmentIndex(double TE, double length) {
-  return static_cast<std::int64_t>(std::floor((TE - GridOrigin) / length));
-}
-
-double SegmentLength(int body) { return SegmentLayoutOf(body).days * OneDay; }
-
 }  // namespace
 
 const SegmentLayout& SegmentLayoutOf(int body) {
@@ -91,15 +85,15 @@ const SegmentLayout& SegmentLayoutOf(int body) {
   // Earth-Moon barycentre, which the planets share, and the fortnightly nutation).
   static const std::array<SegmentLayout, InterpolatedBodyCount> layouts = {{
       {8.0, 8},  // Sun
-      {1.0, 7},   // Moon
-      {4.0, 8},   // Mercury
-      {4.0, 7},   // Venus
-      {4.0, 7},   // Mars
-      {8.0, 7},  // Jupiter
-      {8.0, 7},  // Saturn
-      {8.0, 7},  // Uranus
-      {8.0, 7},  // Neptune
-      {8.0, 7},  // Pluto
+      {1.0, 7},  // Moon
+      {4.0, 8},  // Mercury
+      {4.0, 7},  // Venus
+      {4.0, 7},  // Mars
+      {8.0, 8},  // Jupiter
+      {8.0, 8},  // Saturn
+      {8.0, 8},  // Uranus
+      {8.0, 8},  // Neptune
+      {8.0, 8},  // Pluto
   }};
   return layouts[static_cast<std::size_t>(body >= 0 && body < InterpolatedBodyCount ? body : 0)];
 }
@@ -107,13 +101,22 @@ const SegmentLayout& SegmentLayoutOf(int body) {
 bool InterpolationPays(int body, double spacing) {
   if (body < 0 || body >= InterpolatedBodyCount || !(spacing > 0.0) || !std::isfinite(spacing)) return false;
   const SegmentLayout& l = SegmentLayoutOf(body);
-  return l.days * OneDay / spacing >= MinSamplesPerNode * (l.degree + 1);
+  return l.days * OneDay / spacing >= MinMomentsPerNode * (l.degree + 1);
 }
 
-BodySet BodiesWorthInterpolating(double spacing) {
-  BodySet set{};
-  for (int b = 0; b < InterpolatedBodyCount; ++b) set[static_cast<std::size_t>(b)] = InterpolationPays(b, spacing);
-  return set;
+InterpolationPlan PlanForSpacing(double spacing) {
+  InterpolationPlan plan;
+  for (int b = 0; b < InterpolatedBodyCount; ++b) {
+    int& scale = plan[static_cast<std::size_t>(b)];
+    if (!InterpolationPays(b, spacing)) {
+      scale = NotInterpolated;
+      continue;
+    }
+    scale = 0;
+    const double longest = InterpolatedEphemeris::SegmentLength(b, 0);
+    while (scale < MaxSegmentScale && longest / std::ldexp(1.0, scale + 1) >= MomentsPerSegment * spacing) ++scale;
+  }
+  return plan;
 }
 
 // ------------------------------------------------------------------ segments ---
@@ -157,10 +160,9 @@ void InterpolatedEphemeris::Segment::Evaluate(double TE, double* values) const {
   const double x = (TE - mid) * halfInverse;
   const double* cc = c.data();
   if (degree == 8 && quantities == SunQuantities) return SumSeries<8, SunQuantities>(cc, x, values);
-  if (degree == 8 && quantities == MoonQuantities) return SumSeries<8, MoonQuantities>(cc, x, values);
+  if (degree == 7 && quantities == MoonQuantities) return SumSeries<7, MoonQuantities>(cc, x, values);
   if (degree == 8 && quantities == PlanetQuantities) return SumSeries<8, PlanetQuantities>(cc, x, values);
   if (degree == 7 && quantities == PlanetQuantities) return SumSeries<7, PlanetQuantities>(cc, x, values);
-  if (degree == 7 && quantities == MoonQuantities) return SumSeries<7, MoonQuantities>(cc, x, values);
   SumSeries(cc, degree, quantities, x, values);
 }
 
@@ -173,13 +175,22 @@ bool InterpolatedEphemeris::Interpolable(int body, double TE) {
   return true;
 }
 
-InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Build(int body, std::int64_t index) const {
+double InterpolatedEphemeris::SegmentLength(int body, int scale) {
+  return std::ldexp(SegmentLayoutOf(body).days * OneDay, -scale);
+}
+
+std::int64_t InterpolatedEphemeris::SegmentIndex(double TE, double length) {
+  return static_cast<std::int64_t>(std::floor((TE - GridOrigin) / length));
+}
+
+InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Build(int body, int scale, std::int64_t index) const {
   auto seg = std::make_shared<Segment>();
   const SegmentLayout& layout = SegmentLayoutOf(body);
   const int n = layout.degree;
   const int q = QuantitiesOf(body);
   seg->index = index;
-  seg->length = SegmentLength(body);
+  seg->scale = scale;
+  seg->length = SegmentLength(body, scale);
   seg->start = GridOrigin + static_cast<double>(index) * seg->length;
   seg->mid = seg->start + 0.5 * seg->length;
   seg->halfInverse = 2.0 / seg->length;
@@ -217,17 +228,18 @@ InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Build(int body, std::in
   return seg;
 }
 
-InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::SegmentAt(int body, double TE) {
-  const std::int64_t index = SegmentIndex(TE, SegmentLength(body));
+InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::SegmentAt(int body, int scale, double TE) {
+  const std::int64_t index = SegmentIndex(TE, SegmentLength(body, scale));
+  const std::int64_t key = index * (MaxSegmentScale + 1) + scale;
   Store& s = stores_[static_cast<std::size_t>(body)];
   std::lock_guard<std::mutex> lock(s.mutex);
-  auto it = s.segments.find(index);
+  auto it = s.segments.find(key);
   if (it != s.segments.end()) return it->second;
   // Built under the lock: threads that want the same segment wait for it instead of building
   // it again.
-  SegmentPtr seg = Build(body, index);
+  SegmentPtr seg = Build(body, scale, index);
   if (s.segments.size() >= MaxSegmentsPerBody) s.segments.clear();
-  s.segments.emplace(index, seg);
+  s.segments.emplace(key, seg);
   ++s.built;
   return seg;
 }
@@ -243,8 +255,8 @@ std::int64_t InterpolatedEphemeris::SegmentsBuilt() const {
 
 // ------------------------------------------------------------------- cursor ---
 
-EphemerisCursor::EphemerisCursor(std::shared_ptr<InterpolatedEphemeris> ephemeris, const BodySet& interpolate)
-    : ephemeris_(std::move(ephemeris)), interpolate_(interpolate) {}
+EphemerisCursor::EphemerisCursor(std::shared_ptr<InterpolatedEphemeris> ephemeris, const InterpolationPlan& plan)
+    : ephemeris_(std::move(ephemeris)), plan_(plan) {}
 
 double EphemerisCursor::EphemerisTime(double T) {
   if (T != lastT_) {
@@ -256,10 +268,12 @@ double EphemerisCursor::EphemerisTime(double T) {
 
 bool EphemerisCursor::Values(int body, double TE, double* values) {
   const auto b = static_cast<std::size_t>(body);
-  if (!interpolate_[b] || !InterpolatedEphemeris::Interpolable(body, TE)) return false;
-  const std::int64_t index = SegmentIndex(TE, SegmentLength(body));
+  const int scale = plan_[b];
+  if (scale == NotInterpolated || !InterpolatedEphemeris::Interpolable(body, TE)) return false;
+  const std::int64_t index =
+      InterpolatedEphemeris::SegmentIndex(TE, InterpolatedEphemeris::SegmentLength(body, scale));
   InterpolatedEphemeris::SegmentPtr& seg = current_[b];
-  if (!seg || seg->index != index) seg = ephemeris_->SegmentAt(body, TE);
+  if (!seg || seg->index != index || seg->scale != scale) seg = ephemeris_->SegmentAt(body, scale, TE);
   seg->Evaluate(TE, values);
   return true;
 }

@@ -54,24 +54,32 @@ class DirectBodyPositions final : public BodyPositionSource {
 // Bodies of the interpolation, by chart object number: 0 Sun, 1 Moon, 2..9 Mercury .. Pluto.
 inline constexpr int InterpolatedBodyCount = 10;
 
-// The segment grid of one body.
+// The longest segments of one body: their length and the degree of their polynomials.
 struct SegmentLayout {
-  double days;  // length of a segment in days of ephemeris time
-  int degree;   // degree of its polynomials
+  double days;  // length in days of ephemeris time
+  int degree;
 };
 const SegmentLayout& SegmentLayoutOf(int body);
 
-// A run of moments whose spacing gives each segment of the body fewer samples than this many
-// times its nodes is computed directly: there the direct series cost less.
-inline constexpr double MinSamplesPerNode = 2.0;
+// A run of moments reads segments of a body's length / 2^scale: the shortest such segments
+// that still hold this many moments of the run, or the body's longest ones when those hold
+// fewer. Shorter segments fit their polynomials more closely, which matters where a run moves
+// slowly (a progression, a direction); this many moments per segment keep the cost of
+// building it near 1% of the run's.
+inline constexpr double MomentsPerSegment = 1024.0;
+inline constexpr int MaxSegmentScale = 24;
+// A run whose moments give the body's longest segments fewer than this many moments per node
+// is computed directly: there the series cost less than the segments.
+inline constexpr double MinMomentsPerNode = 2.0;
 
-// Whether interpolating the body pays for moments `spacing` centuries apart (ephemeris or
-// Universal Time alike). A spacing of 0 or below, or not a number, never pays.
+// How each body is read along a run: its segment scale, or NotInterpolated.
+inline constexpr int NotInterpolated = -1;
+using InterpolationPlan = std::array<int, InterpolatedBodyCount>;
+// The plan of a run of moments `spacing` centuries apart (ephemeris or Universal Time alike);
+// a spacing of 0 or below, or not a number, computes every body directly.
+InterpolationPlan PlanForSpacing(double spacing);
+// Whether the body is interpolated at that spacing at all.
 bool InterpolationPays(int body, double spacing);
-
-// The interpolating bodies of a run with that spacing.
-using BodySet = std::array<bool, InterpolatedBodyCount>;
-BodySet BodiesWorthInterpolating(double spacing);
 
 class InterpolatedEphemeris {
  public:
@@ -94,7 +102,8 @@ class InterpolatedEphemeris {
   static constexpr int MaxDegree = 16;
   static constexpr int MaxQuantities = 8;
   struct Segment {
-    std::int64_t index = 0;  // place on the body's grid
+    std::int64_t index = 0;  // place on the grid of its scale
+    int scale = 0;
     double start = 0.0;
     double length = 0.0;
     double mid = 0.0;
@@ -107,8 +116,12 @@ class InterpolatedEphemeris {
   };
   using SegmentPtr = std::shared_ptr<const Segment>;
 
-  // The segment of the body that holds TE, built when it is not there yet.
-  SegmentPtr SegmentAt(int body, double TE);
+  // The segment of the body on the grid of `scale` that holds TE, built when it is not there
+  // yet.
+  SegmentPtr SegmentAt(int body, int scale, double TE);
+  // Length (centuries) and place of the segment that holds TE.
+  static double SegmentLength(int body, int scale);
+  static std::int64_t SegmentIndex(double TE, double length);
   // Segments built so far (all bodies), for tests and benchmarks.
   std::int64_t SegmentsBuilt() const;
 
@@ -118,19 +131,19 @@ class InterpolatedEphemeris {
     std::unordered_map<std::int64_t, SegmentPtr> segments;
     std::int64_t built = 0;
   };
-  SegmentPtr Build(int body, std::int64_t index) const;
+  SegmentPtr Build(int body, int scale, std::int64_t index) const;
 
   ApparentOptions opt_;
   std::array<Store, InterpolatedBodyCount> stores_;
 };
 
-// One thread's reader of an interpolated ephemeris, and a position source of its own: the
-// bodies of `interpolate` come from the segments (while Interpolable), the others from the
-// series directly. Keeps the segment of each body in hand, so that a moment in the same segment
-// as the last one costs no lock.
+// One thread's reader of an interpolated ephemeris, and a position source of its own: each
+// body is read as the plan says (while Interpolable), the others come from the series
+// directly. Keeps the segment of each body in hand, so that a moment in the same segment as the
+// last one costs no lock.
 class EphemerisCursor final : public BodyPositionSource {
  public:
-  EphemerisCursor(std::shared_ptr<InterpolatedEphemeris> ephemeris, const BodySet& interpolate);
+  EphemerisCursor(std::shared_ptr<InterpolatedEphemeris> ephemeris, const InterpolationPlan& plan);
 
   const ApparentOptions& Options() const override { return ephemeris_->Options(); }
   void Sun(double T, SunApparent& out) override;
@@ -139,7 +152,7 @@ class EphemerisCursor final : public BodyPositionSource {
 
   // The Sun's apparent longitude, 0..360, alone.
   double SunLongitude(double T);
-  const BodySet& Interpolating() const { return interpolate_; }
+  const InterpolationPlan& Plan() const { return plan_; }
 
  private:
   double EphemerisTime(double T);
@@ -147,7 +160,7 @@ class EphemerisCursor final : public BodyPositionSource {
   bool Values(int body, double TE, double* values);
 
   std::shared_ptr<InterpolatedEphemeris> ephemeris_;
-  BodySet interpolate_;
+  InterpolationPlan plan_;
   std::array<InterpolatedEphemeris::SegmentPtr, InterpolatedBodyCount> current_;
   double lastT_ = Undefined;
   double lastTE_ = Undefined;

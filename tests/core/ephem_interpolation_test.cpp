@@ -53,8 +53,10 @@ TEST_F(InterpolatedEphemerisTest, RandomRunsAgreeWithTheDirectChartEverywhere) {
       {0, 0, 0, 0, 1},  // no Delta T, Placidus
       {1, 1, 0, 1, 4},
   };
-  // Spacings from the finest time step to ones where only the slow bodies interpolate.
-  const double spacings[] = {OneDay / 8640.0, OneDay / 1440.0, OneDay / 48.0, OneDay / 4.0};
+  // Spacings from a direction's and a progression's at one minute, through the finest time
+  // step, to ones where only the slow bodies interpolate.
+  const double spacings[] = {OneDay / 1440.0 / TropicalYear / TropicalYear, OneDay / 1440.0 / TropicalYear,
+                             OneDay / 8640.0, OneDay / 1440.0, OneDay / 48.0, OneDay / 4.0};
   std::mt19937_64 rng(20260101);
   std::uniform_real_distribution<double> start(DateToCenturies(1800, 1, 1, 0.0), DateToCenturies(2100, 1, 1, 0.0));
   std::uniform_real_distribution<double> latitude(-65.0, 65.0), longitude(-180.0, 180.0);
@@ -75,7 +77,7 @@ TEST_F(InterpolatedEphemerisTest, RandomRunsAgreeWithTheDirectChartEverywhere) {
     for (double spacing : spacings) {
       for (int r = 0; r < 2; ++r, ++run) {
         auto ephemeris = std::make_shared<InterpolatedEphemeris>(ApparentOptionsOf(*settings));
-        EphemerisCursor cursor(ephemeris, BodiesWorthInterpolating(spacing));
+        EphemerisCursor cursor(ephemeris, PlanForSpacing(spacing));
         ChartRecord chart;
         chart.Mask.fill(1);
         // The lunation searches cost much and use no body of the source: a few runs take them.
@@ -142,9 +144,26 @@ TEST_F(InterpolatedEphemerisTest, CoarseSpacingsKeepTheDirectSeries) {
   }
   EXPECT_FALSE(InterpolationPays(10, OneDay / 1440.0));
 
+  // Segments as short as still hold a thousand moments: a day of the Moon at one minute, an
+  // eighth of it at ten seconds, and far less along a progression.
+  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0)[1], 0);
+  EXPECT_EQ(PlanForSpacing(OneDay / 8640.0)[1], 3);
+  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0 / TropicalYear)[1], 9);
+  EXPECT_EQ(PlanForSpacing(OneDay / 4.0)[1], NotInterpolated);
+  for (double spacing : {OneDay / 8640.0 / TropicalYear / TropicalYear, OneDay / 1440.0, OneDay}) {
+    const InterpolationPlan plan = PlanForSpacing(spacing);
+    for (int b = 0; b < InterpolatedBodyCount; ++b) {
+      const int scale = plan[static_cast<std::size_t>(b)];
+      if (scale == NotInterpolated) continue;
+      const double moments = InterpolatedEphemeris::SegmentLength(b, scale) / spacing;
+      EXPECT_TRUE(moments >= MomentsPerSegment || scale == 0) << b << " " << spacing;
+      EXPECT_TRUE(moments < 2.0 * MomentsPerSegment || scale == 0 || scale == MaxSegmentScale) << b;
+    }
+  }
+
   // A cursor that interpolates nothing gives the direct positions to the bit.
   const ApparentOptions opt = ApparentOptionsOf(*CurrentSettings());
-  EphemerisCursor none(std::make_shared<InterpolatedEphemeris>(opt), BodySet{});
+  EphemerisCursor none(std::make_shared<InterpolatedEphemeris>(opt), PlanForSpacing(0.0));
   const double T = DateToCenturies(1990, 5, 5, 12.0);
   SunApparent a, b;
   SunApparentPosition(T, opt, a);
@@ -155,8 +174,7 @@ TEST_F(InterpolatedEphemerisTest, CoarseSpacingsKeepTheDirectSeries) {
 
 TEST_F(InterpolatedEphemerisTest, UranusAndNeptuneBefore1600AndOtherOptionsComputeDirectly) {
   const ApparentOptions opt = ApparentOptionsOf(*CurrentSettings());
-  BodySet all;
-  all.fill(true);
+  const InterpolationPlan all = PlanForSpacing(OneDay / 1440.0);
   EphemerisCursor cursor(std::make_shared<InterpolatedEphemeris>(opt), all);
   const double T = DateToCenturies(1599, 3, 1, 0.0);
   SunApparent sun;
@@ -187,8 +205,7 @@ TEST_F(InterpolatedEphemerisTest, UranusAndNeptuneBefore1600AndOtherOptionsCompu
 // in another order, or after the store dropped its segments, read the same bits.
 TEST_F(InterpolatedEphemerisTest, ValuesDoNotDependOnWhoBuiltTheSegment) {
   const ApparentOptions opt = ApparentOptionsOf(*CurrentSettings());
-  BodySet all;
-  all.fill(true);
+  const InterpolationPlan all = PlanForSpacing(OneDay / 1440.0);
   auto shared = std::make_shared<InterpolatedEphemeris>(opt);
   EphemerisCursor forward(shared, all);
   EphemerisCursor backward(shared, all);
