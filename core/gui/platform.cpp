@@ -93,11 +93,11 @@ QString QtPlatform::SaveFileName(QWidget* parent, const FileDialogRequest& r) {
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   // With a forced extension the dialog's own overwrite question would be asked of the typed
   // name; it is asked here of the name that will be written.
-  if (r.forceSuffix) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (r.forceSuffix || !r.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   for (;;) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString name = SaveDialogName(dialog.selectedFiles().front(), r);
-    if (!r.forceSuffix || !QFileInfo::exists(name)) return name;
+    if (!r.forceSuffix || !r.confirmOverwrite || !QFileInfo::exists(name)) return name;
     if (ShowMessage(parent, QFileInfo(name).fileName() + " already exists.\nDo you want to replace it?",
                     r.caption, MessageButtons::YesNo, MessageIcon::Warning) == MessageResult::Yes)
       return name;
@@ -112,6 +112,8 @@ bool QtPlatform::AddFontFile(const QString& path) {
 }
 
 QPoint QtPlatform::CursorPosition() { return QCursor::pos(); }
+
+void QtPlatform::SetCursorPosition(const QPoint& position) { QCursor::setPos(position); }
 
 QRect QtPlatform::ScreenGeometry() {
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
@@ -159,6 +161,11 @@ bool FakePlatform::AddFontFile(const QString& path) {
 QPoint FakePlatform::CursorPosition() { return cursor; }
 
 QRect FakePlatform::ScreenGeometry() { return screen; }
+
+void FakePlatform::SetCursorPosition(const QPoint& position) {
+  cursor = position;
+  cursorMoves.push_back(position);
+}
 
 ScopedPlatform::ScopedPlatform(Platform& platform) : previous_(&CurrentPlatform()) {
   SetPlatform(&platform);

@@ -31,6 +31,8 @@ struct FileDialogRequest {
   // Save dialogs: the chosen name's extension becomes defaultSuffix whatever was typed, and the
   // overwrite question is asked of that name.
   bool forceSuffix = false;
+  // Save dialogs: false leaves the question whether to replace an existing file to the caller.
+  bool confirmOverwrite = true;
 };
 
 // The name a save dialog hands back for `name`: with forceSuffix, its extension (if any)
@@ -58,6 +60,8 @@ class Platform {
   // Pointer position and the size of the screen under it, in screen pixels.
   virtual QPoint CursorPosition() = 0;
   virtual QRect ScreenGeometry() = 0;
+  // Moves the pointer to a point in screen pixels.
+  virtual void SetCursorPosition(const QPoint& position) { (void)position; }
 };
 
 // The platform in use (never null): the one installed, or the Qt one.
@@ -82,6 +86,7 @@ class QtPlatform : public Platform {
   bool AddFontFile(const QString& path) override;
   QPoint CursorPosition() override;
   QRect ScreenGeometry() override;
+  void SetCursorPosition(const QPoint& position) override;
 };
 
 // A platform for tests: answers from queues (or the defaults below) and
@@ -109,6 +114,7 @@ class FakePlatform : public Platform {
   bool addFontSucceeds = true;  // an added font appears in fontFamilies as its file's base name
   QPoint cursor{0, 0};
   QRect screen{0, 0, 1024, 768};
+  std::vector<QPoint> cursorMoves;  // every SetCursorPosition, which also moves `cursor`
 
   MessageResult ShowMessage(QWidget* parent, const QString& text, const QString& caption,
                             MessageButtons buttons, MessageIcon icon) override;
@@ -119,6 +125,7 @@ class FakePlatform : public Platform {
   bool AddFontFile(const QString& path) override;
   QPoint CursorPosition() override;
   QRect ScreenGeometry() override;
+  void SetCursorPosition(const QPoint& position) override;
 };
 
 // Installs a platform for the lifetime of the object, then restores the one before.
