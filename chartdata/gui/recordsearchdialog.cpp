@@ -82,6 +82,7 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   BitBtn2 = new QPushButton(U("Стоп"), GroupBox1);
   BitBtn2->setObjectName("BitBtn2");
   BitBtn2->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+  BitBtn2->setEnabled(false);
   Animate1 = new QProgressBar(GroupBox1);
   Animate1->setObjectName("Animate1");
   Animate1->setRange(0, 0);
@@ -205,8 +206,13 @@ void TD_FindRecord::StopScan() {
   if (stop_) stop_->store(true);
   if (worker_.joinable()) worker_.join();
   ++generation_;  // what the old walk still posts is dropped
-  scanning_ = false;
-  Animate1->setVisible(false);
+  SetScanning(false);
+}
+
+void TD_FindRecord::SetScanning(bool on) {
+  scanning_ = on;
+  Animate1->setVisible(on);
+  BitBtn2->setEnabled(on);
 }
 
 void TD_FindRecord::BitBtn1Click() {
@@ -217,8 +223,7 @@ void TD_FindRecord::BitBtn1Click() {
   ListBox2->clear();
   recordNames_.clear();
   MatchedFiles.clear();
-  scanning_ = true;
-  Animate1->setVisible(true);
+  SetScanning(true);
   stop_ = std::make_shared<std::atomic<bool>>(false);
   const unsigned generation = generation_;
   auto stop = stop_;
@@ -261,8 +266,7 @@ void TD_FindRecord::AddFiles(unsigned generation, const std::vector<std::string>
   }
   if (finished) {
     if (worker_.joinable()) worker_.join();
-    scanning_ = false;
-    Animate1->setVisible(false);
+    SetScanning(false);
   }
 }
 

@@ -89,6 +89,7 @@ class TD_FindRecord : public QDialog {
 
  private:
   void StopScan();
+  void SetScanning(bool on);
   void AddFiles(unsigned generation, const std::vector<std::string>& files, bool finished);
   void MarkFile(int row);
   // The names of the records of a file, in file order ("" for an entry that does not read).
