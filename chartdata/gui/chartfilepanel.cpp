@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -383,7 +382,7 @@ void TDATA_DLG::GlideCursorTo(QWidget* control, QWidget* target) {
   for (int i = 0; i <= steps; ++i) {
     CurrentPlatform().SetCursorPosition(
         QPoint(ScaleToRange(from.x(), to.x(), 0, steps, i), ScaleToRange(from.y(), to.y(), 0, steps, i)));
-    QThread::msleep(4);
+    CurrentPlatform().Sleep(4);
     if (i % 10 == 0) QCoreApplication::processEvents();
     if (StopKeyFlag != 0) break;
   }
