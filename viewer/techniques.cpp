@@ -256,6 +256,24 @@ void TScan::SaveSettings(TSpecIniFile& ini, const std::string& section) const {
   ini.WriteWordArray(section, "Scan_Maska", words);
 }
 
+// ---- rewriting a file ----
+
+bool RewriteIniFile(const std::string& fileName, const std::function<void(TSpecIniFile&)>& change,
+                    std::string* error) {
+  TSpecIniFile ini(fileName);
+  std::error_code ec;
+  if (!ini.Loaded() && std::filesystem::exists(fileName, ec)) {
+    // Writing over a file that could not be read would lose everything else it holds.
+    if (error) *error = ini.LoadError().empty() ? "Can't read the file " + fileName : ini.LoadError();
+    return false;
+  }
+  change(ini);
+  if (ini.UpdateFile(error)) return true;
+  // Nothing of a failed save may reach the file later, when the ini object goes.
+  ini.DiscardChanges();
+  return false;
+}
+
 // ---- the list ----
 
 TScanList::TScanList() = default;
@@ -291,18 +309,7 @@ void TScanList::SaveSettings(TSpecIniFile& ini) const {
 }
 
 bool TScanList::SaveSettings(const std::string& fileName, std::string* error) const {
-  TSpecIniFile ini(fileName);
-  std::error_code ec;
-  if (!ini.Loaded() && std::filesystem::exists(fileName, ec)) {
-    // Writing over a file that could not be read would lose everything else it holds.
-    if (error) *error = ini.LoadError().empty() ? "Can't read the file " + fileName : ini.LoadError();
-    return false;
-  }
-  SaveSettings(ini);
-  if (ini.UpdateFile(error)) return true;
-  // Nothing of a failed save may reach the file later, when the ini object goes.
-  ini.DiscardChanges();
-  return false;
+  return RewriteIniFile(fileName, [this](TSpecIniFile& ini) { SaveSettings(ini); }, error);
 }
 
 int32_t TScanList::UsedCount() const {
