@@ -6,7 +6,9 @@
 // main window's Calculate from TMin (chart 2's moment) to TMin + D days (default 365) at the
 // step TEXT (one of the step combo's texts, default "12h") with the techniques in use, and
 // prints the history text of the print preview in UTF-8. Exit status 1 when the start-up
-// fails (its message on standard error), 2 on a bad argument.
+// fails (its message on standard error, then the folder and the path of the techniques file and
+// what is wrong with it), 2 on a bad argument. Outside files that are there but could not be
+// taken (a FIFO in a file's place, a damaged link record) are named on standard error.
 
 #include <charconv>
 #include <cmath>
@@ -74,10 +76,14 @@ int main(int argc, char** argv) {
 
   TScanList scans;
   std::string message;
-  if (!RunStartup(folder, scans, message)) {
+  StartupNotes notes;
+  if (!RunStartup(folder, scans, message, CurrentLocalClock(), &notes)) {
+    // The window's message, then where the techniques file was looked for and what was wrong.
     std::cerr << message << "\n";
+    if (!notes.techniques.empty()) std::cerr << "orva-history: " << notes.techniques << "\n";
     return 1;
   }
+  for (const std::string& note : notes.skipped) std::cerr << "orva-history: skipped " << note << "\n";
 
   // The main window: TMin is chart 2's moment, TMax its date and time D days later in zone 0.
   const MomentRecord tMin = ChartSlot(2).Moment;
