@@ -1,8 +1,6 @@
 // Named object masks in "Maska.msk".
 #include "viewer/objectmaskfile.h"
 
-#include <filesystem>
-
 #include "core/conv.h"
 #include "core/ini.h"
 #include "viewer/techniques.h"
@@ -13,11 +11,10 @@ namespace {
 
 constexpr const char* MaskKey = "MASKA";
 
+// A missing file holds no masks; one that is there must be read.
 bool ReadableIni(const TSpecIniFile& ini, std::string* error) {
-  std::error_code ec;
-  if (ini.Loaded() || !std::filesystem::exists(ini.FileName(), ec)) return true;
-  if (error)
-    *error = ini.LoadError().empty() ? "Can't read the file " + ini.FileName() : ini.LoadError();
+  if (ini.LoadError().empty()) return true;
+  if (error) *error = ini.LoadError();
   return false;
 }
 

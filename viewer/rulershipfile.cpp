@@ -1,8 +1,6 @@
 // Rulership files and the classical and modern rulership presets.
 #include "viewer/rulershipfile.h"
 
-#include <filesystem>
-
 #include "core/ini.h"
 #include "viewer/techniques.h"
 
@@ -32,16 +30,8 @@ RulershipTableSet ClassicalRulershipTables() {
 }
 
 bool ReadRulesFile(const std::string& fileName, RulershipTableSet& tables, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(fileName, ec)) {
-    if (error) *error = "Can't find the file " + fileName;
-    return false;
-  }
   const TSpecIniFile ini(fileName);
-  if (!ini.Loaded()) {
-    if (error) *error = ini.LoadError().empty() ? "Can't read the file " + fileName : ini.LoadError();
-    return false;
-  }
+  if (!IniFileRead(ini, error)) return false;
   const ElementSet planets = ElementSet::Range(0, 9);
   RulershipTableSet r = tables;
   for (int n = 1; n <= 12; ++n) {

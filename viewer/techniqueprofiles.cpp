@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "core/ini.h"
 #include "viewer/sampling.h"
@@ -30,16 +29,8 @@ bool SaveTechniqueProfile(const std::string& fileName, const TechniqueProfile& p
 
 bool LoadTechniqueProfile(const std::string& fileName, TScanList& scans, TechniqueProfile& profile,
                           std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(fileName, ec)) {
-    if (error) *error = "Can't find the file " + fileName;
-    return false;
-  }
-  TSpecIniFile ini(fileName);
-  if (!ini.Loaded()) {
-    if (error) *error = ini.LoadError().empty() ? "Can't read the file " + fileName : ini.LoadError();
-    return false;
-  }
+  const TSpecIniFile ini(fileName);
+  if (!IniFileRead(ini, error)) return false;
   TechniqueProfile p;
   p.TmeStep = ini.ReadInteger(Options, "TmeStep", DefaultTimeStepIndex);
   // A step the list does not have is calculated as 12 h: show it as that.

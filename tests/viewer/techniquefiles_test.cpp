@@ -265,6 +265,15 @@ TEST_F(TechniqueFilesTest, EveryWriterReportsAFailedWriteAndLeavesTheFile) {
   }
   TSpecIniFile::SetSaveFaultHook({});
   for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().filename().string().front(), '.');
+  // Something that is there but cannot be read as a file is never written over.
+  const fs::path folder = dir_ / "folder.ini";
+  fs::create_directories(folder / "inside");
+  for (const auto& [what, write] : writers) {
+    std::string error;
+    EXPECT_FALSE(write(folder.string(), &error)) << what;
+    EXPECT_NE(error.find("folder.ini"), std::string::npos) << what << ": " << error;
+    EXPECT_TRUE(fs::is_directory(folder / "inside")) << what;
+  }
 }
 
 }  // namespace
