@@ -17,6 +17,7 @@
 #include "core/gui/baseforms.h"
 #include "core/gui/canvas.h"
 #include "viewer/lines.h"
+#include "viewer/sampling.h"
 
 class QComboBox;
 class QGroupBox;
@@ -104,6 +105,8 @@ class TForm1 : public TOrvaFontForm {
   void ClearResults();
 
   bool Calculating() const { return calculating_; }
+  // Bytes the lines of a calculation may hold; 0: the default share of physical memory.
+  std::int64_t memoryBudget = 0;
   // The selected line, or null.
   const TOrvaDDyn* SelectedLine() const;
 
@@ -116,7 +119,7 @@ class TForm1 : public TOrvaFontForm {
 
  private:
   void SetCommandsEnabled(bool on);
-  void FinishCalculation(std::shared_ptr<LineList> lines, bool completed);
+  void FinishCalculation(std::shared_ptr<LineList> lines, CalculationResult result);
   void StopWorker();
 
   TScanList& scans_;
