@@ -7,9 +7,11 @@
 // step TEXT (one of the step combo's texts, default "12h") with the techniques in use, and
 // prints the history text of the print preview in UTF-8. The lines may hold MB megabytes
 // (default: a quarter of the physical memory). Exit status 1 when the start-up fails (its
-// message on standard error), 2 on a bad argument or a span that cannot be sampled, 3 when
-// the lines would need more memory than they may hold (the message on standard error, no
-// history printed).
+// message on standard error, then the folder and the path of the techniques file and what is
+// wrong with it), 2 on a bad argument or a span that cannot be sampled, 3 when the lines would
+// need more memory than they may hold (the message on standard error, no history printed).
+// Outside files that are there but could not be taken (a FIFO in a file's place, a damaged
+// link record) are named on standard error.
 
 #include <charconv>
 #include <cmath>
@@ -90,10 +92,14 @@ int main(int argc, char** argv) {
 
   TScanList scans;
   std::string message;
-  if (!RunStartup(folder, scans, message)) {
+  StartupNotes notes;
+  if (!RunStartup(folder, scans, message, CurrentLocalClock(), &notes)) {
+    // The window's message, then where the techniques file was looked for and what was wrong.
     std::cerr << message << "\n";
+    if (!notes.techniques.empty()) std::cerr << "orva-history: " << notes.techniques << "\n";
     return 1;
   }
+  for (const std::string& note : notes.skipped) std::cerr << "orva-history: skipped " << note << "\n";
 
   // The main window: TMin is chart 2's moment, TMax its date and time D days later in zone 0.
   const MomentRecord tMin = ChartSlot(2).Moment;

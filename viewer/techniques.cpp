@@ -263,10 +263,13 @@ TScanList::~TScanList() = default;
 
 void TScanList::Clear() { list_.clear(); }
 
-bool TScanList::LoadFromFile(const std::string& fileName) {
+bool TScanList::LoadFromFile(const std::string& fileName, std::string* error) {
   Clear();
   TSpecIniFile ini(fileName);
-  if (!ini.Loaded()) return false;
+  if (!ini.Loaded()) {
+    if (error) *error = ini.LoadError().empty() ? "\"" + fileName + "\" is missing" : ini.LoadError();
+    return false;
+  }
   const std::vector<std::string> sections = ini.ReadSections();
   for (size_t i = 0; i < sections.size(); ++i) {
     auto scan = std::make_unique<TScan>(static_cast<int32_t>(i + 1));

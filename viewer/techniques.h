@@ -161,8 +161,8 @@ class TScanList {
   // Destroys every technique.
   void Clear();
   // Loads every valid section of the file; False when the file cannot be read (the list is then
-  // empty).
-  bool LoadFromFile(const std::string& fileName);
+  // empty, and `error` says why, naming the file).
+  bool LoadFromFile(const std::string& fileName, std::string* error = nullptr);
   // User settings of every technique from the section of its own name; nothing when the file
   // does not exist.
   void LoadSettings(const std::string& fileName);
