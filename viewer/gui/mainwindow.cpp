@@ -65,6 +65,9 @@ class ProgressRelay : public CalculationProgress {
   const std::atomic<bool>& stop_;
 };
 
+constexpr const char* kHistoryTitle = "Список Аспектов";
+constexpr const char* kIncompleteHistoryTitle = "Список Аспектов (неполный: расчёт прерван)";
+
 QPushButton* Button(QWidget* parent, const char* name, const char* caption,
                     QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
@@ -246,12 +249,13 @@ void TForm1::FormCreate() {
   BitBtn7->setText(QString::fromUtf8("Печать"));
   BitBtn8->setText(QString::fromUtf8("Диаграмма"));
   BitBtn9->setText(QString::fromUtf8("Круги"));
-  GroupBox2->setTitle(QString::fromUtf8("Список Аспектов"));
+  GroupBox2->setTitle(QString::fromUtf8(kHistoryTitle));
   GroupBox3->setTitle(QString::fromUtf8("В Деталях"));
   GroupBox1->setTitle(QString::fromUtf8("Диаграмма"));
 }
 
 void TForm1::ClearResults() {
+  GroupBox2->setTitle(QString::fromUtf8(kHistoryTitle));
   ListBox1->clear();
   ListBox2->clear();
   Lines.clear();
@@ -304,17 +308,23 @@ void TForm1::BitBtn5Click() {
   const MomentRecord local = TMinMoment;
   auto relay = std::make_shared<ProgressRelay>(progress_, stop_);
   QPointer<TForm1> self(this);
-  worker_ = std::thread([self, this, natal, local, grid, result, relay] {
-    const bool completed = CalculateAll(scans_, natal, local, grid, relay.get(), *result);
+  SamplingOptions options;
+  options.memoryBudget = memoryBudget;
+  worker_ = std::thread([self, this, natal, local, grid, result, relay, options] {
+    const CalculationResult outcome = CalculateAll(scans_, natal, local, grid, relay.get(), *result, options);
     QMetaObject::invokeMethod(
-        this, [self, result, completed] {
-          if (self) self->FinishCalculation(result, completed);
+        this, [self, result, outcome] {
+          if (self) self->FinishCalculation(result, outcome);
         },
         Qt::QueuedConnection);
   });
 }
 
-void TForm1::FinishCalculation(std::shared_ptr<LineList> lines, bool completed) {
+void TForm1::FinishCalculation(std::shared_ptr<LineList> lines, CalculationResult outcome) {
+  const bool completed = outcome;
+  // A history stopped short lists only the techniques sampled to the end: the list's title says
+  // so until the results are cleared.
+  if (!completed) GroupBox2->setTitle(QString::fromUtf8(kIncompleteHistoryTitle));
   if (worker_.joinable()) worker_.join();
   Lines = std::move(*lines);
   std::string text;
@@ -324,6 +334,8 @@ void TForm1::FinishCalculation(std::shared_ptr<LineList> lines, bool completed) 
   }
   calculating_ = false;
   SetCommandsEnabled(true);
+  if (outcome.end == CalculationResult::End::OverBudget)
+    ShowMessage(this, Q(OverBudgetMessage(memoryBudget > 0 ? memoryBudget : DefaultMemoryBudget())));
   emit calculationFinished(completed);
 }
 

@@ -17,6 +17,7 @@
 #include "core/gui/baseforms.h"
 #include "core/gui/canvas.h"
 #include "viewer/lines.h"
+#include "viewer/sampling.h"
 
 class QComboBox;
 class QGroupBox;
@@ -107,6 +108,8 @@ class TForm1 : public TOrvaFontForm {
   bool AskToSaveTechniqueSettings();
 
   bool Calculating() const { return calculating_; }
+  // Bytes the lines of a calculation may hold; 0: the default share of physical memory.
+  std::int64_t memoryBudget = 0;
   // The selected line, or null.
   const TOrvaDDyn* SelectedLine() const;
 
@@ -123,7 +126,7 @@ class TForm1 : public TOrvaFontForm {
   void KeepTimeBounds();
   // Computes chart 0 again from its moment, with speeds.
   void RecomputeNatalChart();
-  void FinishCalculation(std::shared_ptr<LineList> lines, bool completed);
+  void FinishCalculation(std::shared_ptr<LineList> lines, CalculationResult result);
   void StopWorker();
 
   TScanList& scans_;
