@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -408,6 +409,18 @@ TDATA_DLG::TDATA_DLG(QWidget* parent) : TAjustXForm(parent) {
   connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+  // The keyboard goes through the fields as they stand, then the buttons, then the panel.
+  const std::vector<QWidget*> order{
+      NameEdit,      YearEdit,       MonthEdit,     ComboBox3,         DayEdit,     TimeEdit,
+      ComboBox2,     RadioButton_am, RadioButton_pm, GreenEdit,        RadioButton1, RadioButton2,
+      ComboBox1,     PlaceEdit,      LatEdit,       RadioN,            RadioS,      LongEdit,
+      RadioE,        RadioW,         ComboBox4,     ComboBox5,         Calendar1,   BitBtn4,
+      BitBtn5,       BitBtn10,       SpeedButton1,  SpeedButton34,     BitBtn7,     BitBtn8,
+      CheckBox1,     BitBtn3,        BitBtn2,       OKBtn,             CancelBtn,   DriveComboBox1,
+      DirectoryListBox1, FileListBox1, BitBtn1,     ListBox1,          BitBtn6,     BitBtn9,
+      BitBtn11};
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
   // The stop key is seen in every control of the dialog before the control takes it.
   qApp->installEventFilter(this);
