@@ -190,6 +190,15 @@ void LineBuilder::AddPosition(double p) {
   previous_ = p;
 }
 
+std::size_t TOrvaDDyn::MemoryBytes() const {
+  std::size_t bytes = sizeof(TOrvaDDyn) + runs_.capacity() * sizeof(DeviationRun) +
+                      events_.capacity() * sizeof(TOrvaSSingleEvent);
+  for (const DeviationRun& run : runs_) bytes += run.values.MemoryBytes();
+  return bytes;
+}
+
+std::size_t LineBuilder::MemoryBytes() const { return line_ ? line_->MemoryBytes() : 0; }
+
 std::unique_ptr<TOrvaDDyn> LineBuilder::Finish() {
   if (line_->params.kind != LineKind::lkIngress) line_->deviationCount_ = count_;
   if (line_->IsEmpty()) return nullptr;
@@ -340,6 +349,12 @@ void SeriesBlock::MeasureSteps() {
     }
     longitudeStep[o] = largest;
   }
+}
+
+std::size_t TechniqueLines::MemoryBytes() const {
+  std::size_t bytes = 0;
+  for (const Line& line : lines_) bytes += line.builder.MemoryBytes();
+  return bytes;
 }
 
 void TechniqueLines::Finish(LineList& out) {
