@@ -121,9 +121,11 @@ double LongitudeToRAFixed(double lon) { return EclipticPointRA(lon, FixedObliqui
 
 double LongitudeToRA(double lon, double T) { return EclipticPointRA(lon, TrueObliquity(T)); }
 
-double MidheavenAt(double T, double geoLongitude) {
+double MidheavenAt(double T, double geoLongitude) { return MidheavenAt(T, geoLongitude, TrueObliquity(T)); }
+
+double MidheavenAt(double T, double geoLongitude, double obliquity) {
   const double ramc = 15.0 * LocalSiderealTime(T, geoLongitude);
-  return DirectionAngle(CosDeg(ramc) * CosDeg(TrueObliquity(T)), SinDeg(ramc));
+  return DirectionAngle(CosDeg(ramc) * CosDeg(obliquity), SinDeg(ramc));
 }
 
 bool IsDayChart(const ChartRecord& chart) {

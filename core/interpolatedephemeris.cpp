@@ -166,6 +166,25 @@ void InterpolatedEphemeris::Segment::Evaluate(double TE, double* values) const {
   SumSeries(cc, degree, quantities, x, values);
 }
 
+double InterpolatedEphemeris::Segment::EvaluateOne(double TE, int q) const {
+  const double x = (TE - mid) * halfInverse;
+  const double* cc = c.data() + q;
+  double sum = cc[0], t0 = 1.0, t1 = x;
+  for (int k = 1; k <= degree; ++k) {
+    sum += cc[k * quantities] * t1;
+    const double t2 = 2.0 * x * t1 - t0;
+    t0 = t1;
+    t1 = t2;
+  }
+  return sum;
+}
+
+double BodyPositionSource::SunLongitude(double T) {
+  SunApparent sun;
+  Sun(T, sun);
+  return ModReal(360, sun.Longitude);
+}
+
 InterpolatedEphemeris::InterpolatedEphemeris(const ApparentOptions& opt) : opt_(opt) {}
 
 bool InterpolatedEphemeris::Interpolable(int body, double TE) {
@@ -196,6 +215,7 @@ InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Build(int body, int sca
   seg->halfInverse = 2.0 / seg->length;
   seg->degree = n;
   seg->quantities = q;
+  seg->c.assign(static_cast<std::size_t>((n + 1) * q), 0.0);
 
   // The values at the Chebyshev extrema x_j = cos(pi j / n), j = 0..n, both ends included.
   std::array<std::array<double, MaxQuantities>, MaxDegree + 1> f{};
@@ -266,14 +286,20 @@ double EphemerisCursor::EphemerisTime(double T) {
   return lastTE_;
 }
 
-bool EphemerisCursor::Values(int body, double TE, double* values) {
+const InterpolatedEphemeris::Segment* EphemerisCursor::SegmentFor(int body, double TE) {
   const auto b = static_cast<std::size_t>(body);
   const int scale = plan_[b];
-  if (scale == NotInterpolated || !InterpolatedEphemeris::Interpolable(body, TE)) return false;
+  if (scale == NotInterpolated || !InterpolatedEphemeris::Interpolable(body, TE)) return nullptr;
   const std::int64_t index =
       InterpolatedEphemeris::SegmentIndex(TE, InterpolatedEphemeris::SegmentLength(body, scale));
   InterpolatedEphemeris::SegmentPtr& seg = current_[b];
   if (!seg || seg->index != index || seg->scale != scale) seg = ephemeris_->SegmentAt(body, scale, TE);
+  return seg.get();
+}
+
+bool EphemerisCursor::Values(int body, double TE, double* values) {
+  const InterpolatedEphemeris::Segment* seg = SegmentFor(body, TE);
+  if (!seg) return false;
   seg->Evaluate(TE, values);
   return true;
 }
@@ -301,9 +327,10 @@ void EphemerisCursor::Sun(double T, SunApparent& out) {
 }
 
 double EphemerisCursor::SunLongitude(double T) {
-  SunApparent sun;
-  Sun(T, sun);
-  return Reduce360(sun.Longitude);
+  const double TE = EphemerisTime(T);
+  const InterpolatedEphemeris::Segment* seg = SegmentFor(0, TE);
+  if (!seg) return BodyPositionSource::SunLongitude(T);
+  return Reduce360(seg->EvaluateOne(TE, sqLon));
 }
 
 void EphemerisCursor::Moon(double T, MoonApparent& out) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "core/spherical.h"
 
@@ -34,6 +35,8 @@ class BodyPositionSource {
   virtual void Moon(double T, MoonApparent& out) = 0;
   // Object 2..9 with the Sun of the same moment as Sun() gave it; False for another object.
   virtual bool Planet(int object, double T, const LastSunPosition& sun, PlanetApparent& out) = 0;
+  // The Sun's apparent longitude alone, 0..360: Sun()'s.
+  virtual double SunLongitude(double T);
 };
 
 // Every position computed by the series for its own moment.
@@ -84,8 +87,8 @@ bool InterpolationPays(int body, double spacing);
 class InterpolatedEphemeris {
  public:
   // Up to this many segments are kept per body; past it the body's segments are dropped and
-  // built again as needed (the same values).
-  static constexpr std::size_t MaxSegmentsPerBody = 4096;
+  // built again as needed (the same values). A run reads a few segments per body at a time.
+  static constexpr std::size_t MaxSegmentsPerBody = 64;
 
   explicit InterpolatedEphemeris(const ApparentOptions& opt);
   InterpolatedEphemeris(const InterpolatedEphemeris&) = delete;
@@ -110,9 +113,11 @@ class InterpolatedEphemeris {
     double halfInverse = 0.0;  // 2 / length
     int degree = 0;
     int quantities = 0;
-    std::array<double, (MaxDegree + 1) * MaxQuantities> c{};
+    std::vector<double> c;  // (degree + 1) x quantities
     // The quantities at TE (inside the segment or just at its edge).
     void Evaluate(double TE, double* values) const;
+    // Quantity q alone.
+    double EvaluateOne(double TE, int q) const;
   };
   using SegmentPtr = std::shared_ptr<const Segment>;
 
@@ -150,12 +155,13 @@ class EphemerisCursor final : public BodyPositionSource {
   void Moon(double T, MoonApparent& out) override;
   bool Planet(int object, double T, const LastSunPosition& sun, PlanetApparent& out) override;
 
-  // The Sun's apparent longitude, 0..360, alone.
-  double SunLongitude(double T);
+  double SunLongitude(double T) override;
   const InterpolationPlan& Plan() const { return plan_; }
 
  private:
   double EphemerisTime(double T);
+  // The segment of the body that holds TE, or nullptr when it is computed directly.
+  const InterpolatedEphemeris::Segment* SegmentFor(int body, double TE);
   // The quantities of the body at TE, or False when it is computed directly.
   bool Values(int body, double TE, double* values);
 

@@ -89,15 +89,15 @@ std::optional<double> FindLastCrossing(const AngleOfTime& q, double target, doub
   return r > start ? start : r;
 }
 
-ReturnFinder::ReturnFinder(AngleOfTime q, double target, double step, int maxSteps)
-    : q_(std::move(q)), target_(target), step_(step), maxSteps_(maxSteps) {}
+ReturnFinder::ReturnFinder(AngleOfTime q, double target, double step, int maxSteps, AngleOfTime watch)
+    : q_(std::move(q)), watch_(watch ? std::move(watch) : q_), target_(target), step_(step), maxSteps_(maxSteps) {}
 
 std::optional<double> ReturnFinder::Search(double start) {
   ++searches_;
   valid_ = false;
   auto r = FindLastCrossing(q_, target_, start, step_, maxSteps_);
   if (!r) return r;
-  const double qs = q_(start);
+  const double qs = watch_(start);
   if (IsUndefined(qs)) return r;
   valid_ = true;
   found_ = *r;
@@ -110,7 +110,7 @@ std::optional<double> ReturnFinder::Find(double start) {
   if (!valid_ || start < found_) return Search(start);
   if (start <= checkedTo_) return found_;
   if (start - checkedTo_ > step_) return Search(start);
-  const double qs = q_(start);
+  const double qs = watch_(start);
   if (IsUndefined(qs)) return Search(start);
   // A new return between the last checked moment and this start: search it properly.
   if (IsBetweenAngles(checkedQ_, target_, qs)) return Search(start);
@@ -183,10 +183,10 @@ struct SupportChartBuilder::Cache {
 };
 
 SupportChartBuilder::SupportChartBuilder(int supportChart, int usesLocalChart,
-                                         std::shared_ptr<BodyPositionSource> bodies)
+                                         std::shared_ptr<BodyPositionSource> watch)
     : row_(FindSupportChartRow(supportChart)),
       usesLocal_(usesLocalChart),
-      bodies_(std::move(bodies)),
+      watch_(std::move(watch)),
       cache_(std::make_unique<Cache>()) {}
 
 SupportChartBuilder::~SupportChartBuilder() = default;
@@ -232,8 +232,10 @@ const ChartRecord* SupportChartBuilder::Build(const ChartRecord& natal, const Mo
       c.target = Quantity(*row_, natal.T, MomentLongitude(natal.Moment), MomentLatitude(natal.Moment));
     }
     if (IsUndefined(c.target)) return nullptr;
-    c.finder = std::make_unique<ReturnFinder>(SnapshotQuantity(*row_, c.placeLon, c.placeLat, bodies_), c.target,
-                                              row_->stepDays * OneDay);
+    AngleOfTime watch;
+    if (watch_) watch = SnapshotQuantity(*row_, c.placeLon, c.placeLat, watch_);
+    c.finder = std::make_unique<ReturnFinder>(SnapshotQuantity(*row_, c.placeLon, c.placeLat, nullptr), c.target,
+                                              row_->stepDays * OneDay, MaxReturnSteps, std::move(watch));
   }
   const auto r = c.finder->Find(t - OneDay / 2880.0);
   if (!r) return nullptr;

@@ -40,10 +40,13 @@ std::optional<double> FindLastCrossing(const AngleOfTime& q, double target, doub
                                        int maxSteps = MaxReturnSteps);
 
 // FindLastCrossing for increasing starts that reuses the last return while no new crossing
-// lies between it and the start: one evaluation of q per call instead of a search.
+// lies between it and the start: one evaluation of q per call instead of a search. The watch
+// for a new crossing may use a cheaper form of the quantity (`watch`, the same angle from an
+// interpolated ephemeris); the returns themselves are always searched on q.
 class ReturnFinder {
  public:
-  ReturnFinder(AngleOfTime q, double target, double step, int maxSteps = MaxReturnSteps);
+  ReturnFinder(AngleOfTime q, double target, double step, int maxSteps = MaxReturnSteps,
+               AngleOfTime watch = nullptr);
   std::optional<double> Find(double start);
   // Full searches made so far.
   std::int64_t Searches() const { return searches_; }
@@ -52,13 +55,14 @@ class ReturnFinder {
   std::optional<double> Search(double start);
 
   AngleOfTime q_;
+  AngleOfTime watch_;  // q_ when none was given
   double target_;
   double step_;
   int maxSteps_;
   bool valid_ = false;
   double found_ = 0.0;     // the last return
   double checkedTo_ = 0.0; // no crossing lies in (found_, checkedTo_]
-  double checkedQ_ = 0.0;  // q(checkedTo_)
+  double checkedQ_ = 0.0;  // watch(checkedTo_)
   std::int64_t searches_ = 0;
 };
 
@@ -75,10 +79,11 @@ struct MomentRecord;
 // the chart at it is computed again only when the return or the natal copy's mask changes.
 class SupportChartBuilder {
  public:
-  // supportChart 0 or above 9: no support chart (Build does nothing). The return quantity takes
-  // its bodies from `bodies` when given (the reader of an interpolated ephemeris along the
-  // samples), else computes them directly.
-  SupportChartBuilder(int supportChart, int usesLocalChart, std::shared_ptr<BodyPositionSource> bodies = nullptr);
+  // supportChart 0 or above 9: no support chart (Build does nothing). The watch for a new
+  // return takes its bodies from `watch` when given (the reader of an interpolated ephemeris
+  // along the samples); the returns are searched on positions computed directly, so that they
+  // are the same either way.
+  SupportChartBuilder(int supportChart, int usesLocalChart, std::shared_ptr<BodyPositionSource> watch = nullptr);
   ~SupportChartBuilder();
   SupportChartBuilder(const SupportChartBuilder&) = delete;
   SupportChartBuilder& operator=(const SupportChartBuilder&) = delete;
@@ -105,7 +110,7 @@ class SupportChartBuilder {
   struct Cache;
   const SupportChartRow* row_;
   int usesLocal_;
-  std::shared_ptr<BodyPositionSource> bodies_;
+  std::shared_ptr<BodyPositionSource> watch_;
   std::unique_ptr<Cache> cache_;
   double lastReturn_ = 0.0;
 };
