@@ -11,9 +11,9 @@
 // input is refused with status 2.
 // Output: "T <centuries>", one line per object 0..39 with GeoLong, GeoLat,
 // RA, Decl, Helio, Sidereal and Draconic (longitudes and RA printed within
-// [0, 360)), then "cusp <k> <longitude>" for k = 1..12. Undefined values print as 10000000000. --speeds computes the
-// chart as the program does with speeds (the printed positions are those of
-// the moment itself).
+// [0, 360)), then "cusp <k> <longitude>" for k = 1..12. Undefined values
+// print as 10000000000. --speeds computes the chart as the program does with
+// speeds (the printed positions are those of the moment itself).
 
 #include <charconv>
 #include <cmath>
