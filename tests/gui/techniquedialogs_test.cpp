@@ -1,5 +1,7 @@
 // The technique list, aspect set and orb table dialogs, driven through their show functions.
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -26,6 +28,8 @@
 
 namespace orva {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Answers the next modal dialog, which must be a T.
 template <typename T>
@@ -156,6 +160,32 @@ TEST_F(TechniqueDialogsTest, SubDialogsWriteAtOnceAndTheListsCancelKeepsThat) {
   EXPECT_EQ(t.ScanOrbTable[0][0], 3.5);
   EXPECT_TRUE(t.Aspects.Has(6));
   EXPECT_EQ(t.Maska[7], 1);
+}
+
+TEST_F(TechniqueDialogsTest, RowsBeyondTheTwoHundredFiftySixthEditTheirOwnTechnique) {
+  const fs::path file = fs::temp_directory_path() / ("orva_many_" + std::to_string(::getpid()) + ".scn");
+  {
+    std::ofstream out(file);
+    for (int i = 0; i < 300; ++i)
+      out << "[T" << i << "]\nName=T" << i << "\nKind=0\nTimeConv=SIMPLE_RATIO\nAdditionalR=1\n"
+          << "AdditionalI=0\nTransitCoordFrom=1\nCuspFromObj=-1\n";
+  }
+  TScanList many;
+  ASSERT_TRUE(many.LoadFromFile(file.string()));
+  fs::remove(file);
+  ASSERT_EQ(many.Count(), 300);
+  Answer<TScDlg>([](TScDlg* d) {
+    ASSERT_EQ(d->Rows.size(), 300u);
+    Answer<TSSc_Orb>([](TSSc_Orb* o) {
+      o->SetCell(1, 1, "7");
+      o->BitBtn1->click();
+    });
+    d->Rows[257]->OrbButton->click();
+    d->BitBtn1->click();
+  });
+  EditScanList(QFont(), many, 0, nullptr);
+  EXPECT_EQ(many.Items(257).ScanOrbTable[0][0], 7.0);
+  EXPECT_EQ(many.Items(1).ScanOrbTable[0][0], 1.0);
 }
 
 TEST_F(TechniqueDialogsTest, StopKeysSetTheStopFlag) {
