@@ -31,16 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the next modal dialog, which must be a T.
-template <typename T>
-void Answer(std::function<void(T*)> act) {
-  AnswerNextModal([act](QWidget* w) {
-    auto* d = qobject_cast<T*>(w);
-    ASSERT_NE(d, nullptr) << w->metaObject()->className();
-    act(d);
-  });
-}
-
 class TechniqueDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +57,7 @@ TEST_F(TechniqueDialogsTest, ListShowsOneRowPerTechniqueWithTheVisibilitiesOfIts
   const int point = IndexOfKind(skMovingPoint), arc = IndexOfKind(skPlanetArc);
   ASSERT_GE(point, 0);
   ASSERT_GE(arc, 0);
-  Answer<TScDlg>([&](TScDlg* d) {
+  AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Арсенал Разворотов"));
     ASSERT_EQ(d->Rows.size(), 21u);
     for (int i = 0; i < 21; ++i) {
@@ -96,7 +86,7 @@ TEST_F(TechniqueDialogsTest, ListShowsOneRowPerTechniqueWithTheVisibilitiesOfIts
 
   // Mode 2 shows only the buttons; mode 3 only the Objects button.
   for (int mode : {2, 3}) {
-    Answer<TScDlg>([&](TScDlg* d) {
+    AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
       TRaswStatus* row = d->Rows[0];
       EXPECT_EQ(row->AspButton->isHidden(), mode == 3);
       EXPECT_EQ(row->OrbButton->isHidden(), mode == 3);
@@ -113,7 +103,7 @@ TEST_F(TechniqueDialogsTest, ListOkWritesUseAndOptionsAndDropsUnknownOptions) {
   TScan& t = scans_.Items(0);
   t.Situation = ElementSet{1, 3, 10, 9};
   const bool before = scans_.Items(5).Use;
-  Answer<TScDlg>([&](TScDlg* d) {
+  AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
     d->Rows[0]->OptionBoxes[3]->click();  // "Sign"
     d->Rows[5]->UseBox->click();
     d->BitBtn1->click();
@@ -123,7 +113,7 @@ TEST_F(TechniqueDialogsTest, ListOkWritesUseAndOptionsAndDropsUnknownOptions) {
   EXPECT_EQ(scans_.Items(5).Use, !before);
 
   // Cancel writes nothing.
-  Answer<TScDlg>([&](TScDlg* d) {
+  AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
     d->Rows[5]->UseBox->click();
     d->Rows[0]->OptionBoxes[0]->click();
     d->BitBtn2->click();
@@ -135,19 +125,19 @@ TEST_F(TechniqueDialogsTest, ListOkWritesUseAndOptionsAndDropsUnknownOptions) {
 
 TEST_F(TechniqueDialogsTest, SubDialogsWriteAtOnceAndTheListsCancelKeepsThat) {
   TScan& t = scans_.Items(2);
-  Answer<TScDlg>([&](TScDlg* d) {
-    Answer<TSSc_Orb>([](TSSc_Orb* o) {
+  AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
+    AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
       o->SetCell(1, 1, "3,5");
       o->BitBtn1->click();
     });
     d->Rows[2]->OrbButton->click();
-    Answer<TTD_Aspect>([&t](TTD_Aspect* a) {
+    AnswerNextModalAs<TTD_Aspect>([&t](TTD_Aspect* a) {
       EXPECT_EQ(a->windowTitle(), QString::fromStdString(t.Params.Name));
       a->SetItemTicked(6, true);
       a->OKBtn->click();
     });
     d->Rows[2]->AspButton->click();
-    Answer<TTD_OMaska>([&t](TTD_OMaska* m) {
+    AnswerNextModalAs<TTD_OMaska>([&t](TTD_OMaska* m) {
       EXPECT_EQ(m->windowTitle(), QString::fromStdString(t.Params.Name));
       EXPECT_FALSE(m->BitBtn1->isEnabled()) << "no formula editor for a technique's mask";
       m->ObjStatusButton[7]->UsedButton->click();
@@ -174,9 +164,9 @@ TEST_F(TechniqueDialogsTest, RowsBeyondTheTwoHundredFiftySixthEditTheirOwnTechni
   ASSERT_TRUE(many.LoadFromFile(file.string()));
   fs::remove(file);
   ASSERT_EQ(many.Count(), 300);
-  Answer<TScDlg>([](TScDlg* d) {
+  AnswerNextModalAs<TScDlg>([](TScDlg* d) {
     ASSERT_EQ(d->Rows.size(), 300u);
-    Answer<TSSc_Orb>([](TSSc_Orb* o) {
+    AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
       o->SetCell(1, 1, "7");
       o->BitBtn1->click();
     });
@@ -191,7 +181,7 @@ TEST_F(TechniqueDialogsTest, RowsBeyondTheTwoHundredFiftySixthEditTheirOwnTechni
 TEST_F(TechniqueDialogsTest, StopKeysSetTheStopFlag) {
   for (const char* key : {"x", "X", "ч", "Ч", "y"}) {
     StopKeyFlag = 0;
-    Answer<TScDlg>([key](TScDlg* d) {
+    AnswerNextModalAs<TScDlg>([key](TScDlg* d) {
       QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(key));
       QApplication::sendEvent(d->Rows[0], &e);
       d->BitBtn2->click();
@@ -206,7 +196,7 @@ TEST_F(TechniqueDialogsTest, StopKeysSetTheStopFlag) {
 TEST_F(TechniqueDialogsTest, AspectSetShowsTicksGroupsAndDropsAspectsBeyondTheTable) {
   ElementSet set{1, 2, 3, 4, 5, 14, 30};
   bool ok = false;
-  Answer<TTD_Aspect>([](TTD_Aspect* a) {
+  AnswerNextModalAs<TTD_Aspect>([](TTD_Aspect* a) {
     EXPECT_EQ(a->windowTitle(), "Caption");
     ASSERT_EQ(a->CheckListBox1->count(), AspectCount);
     EXPECT_EQ(a->CheckListBox1->item(0)->text().toStdString(), AspectTable[1].Label);
@@ -228,7 +218,7 @@ TEST_F(TechniqueDialogsTest, AspectSetShowsTicksGroupsAndDropsAspectsBeyondTheTa
 
   // "Все" ticks every aspect and the four groups; unticking it clears them all again.
   set = ElementSet{30};
-  Answer<TTD_Aspect>([](TTD_Aspect* a) {
+  AnswerNextModalAs<TTD_Aspect>([](TTD_Aspect* a) {
     a->CheckBoxAll->click();
     for (int k = 1; k <= AspectCount; ++k) EXPECT_TRUE(a->ItemTicked(k)) << k;
     EXPECT_TRUE(a->CheckBoxKarm->isChecked());
@@ -258,7 +248,7 @@ class OrbDialogTest : public TechniqueDialogsTest {
 
 TEST_F(OrbDialogTest, ShowsTheOrbsAndKeepsUneditedCellsExactly) {
   const auto before = std::to_array(Scan().ScanOrbTable[0]);
-  Answer<TSSc_Orb>([](TSSc_Orb* o) {
+  AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
     EXPECT_EQ(o->windowTitle(), "Orb");
     EXPECT_EQ(o->Cell(0, 1), "Geo Long");
     EXPECT_EQ(o->Cell(0, 6), "Sidereal");
@@ -283,7 +273,7 @@ TEST_F(OrbDialogTest, RefusesCellsThatHoldNoOrb) {
   for (const char* bad : {"abc", "1e10", "", "-2", "181", "nan"}) {
     platform_.messages.clear();
     bool closed = true;
-    Answer<TSSc_Orb>([&](TSSc_Orb* o) {
+    AnswerNextModalAs<TSSc_Orb>([&](TSSc_Orb* o) {
       o->SetCell(1, 3, "4");
       o->SetCell(2, 3, QString::fromUtf8(bad));
       o->BitBtn1->click();
@@ -298,7 +288,7 @@ TEST_F(OrbDialogTest, RefusesCellsThatHoldNoOrb) {
     EXPECT_EQ(Scan().ScanOrbTable[0][2], 1.27 + 2) << "nothing of a refused table is written";
   }
   // "**" is the orb that does not apply.
-  Answer<TSSc_Orb>([](TSSc_Orb* o) {
+  AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
     o->SetCell(2, 3, " ** ");
     o->BitBtn1->click();
   });
@@ -307,7 +297,7 @@ TEST_F(OrbDialogTest, RefusesCellsThatHoldNoOrb) {
 }
 
 TEST_F(OrbDialogTest, SetAllWritesEveryApplicableCellExactly) {
-  Answer<TSSc_Orb>([](TSSc_Orb* o) {
+  AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
     o->HEditMask1->SetValue(3.3);  // 3°30'
     o->BitBtn3->click();
     EXPECT_EQ(o->Cell(1, 1), QString::fromUtf8(" 3.5°"));
