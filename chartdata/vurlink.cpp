@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "core/conv.h"
+#include "core/outsidefile.h"
 
 extern char** environ;
 
@@ -106,12 +106,11 @@ FileResult DecodeVurLinkRecord(const std::vector<std::uint8_t>& bytes, VurLinkRe
 }
 
 FileResult ReadVurLinkFile(const std::filesystem::path& path, VurLinkRecord& record) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FileResult::Fail("Cannot open the answer file \"" + path.string() + "\"");
-  std::vector<std::uint8_t> bytes(VurLinkRecordSize);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return DecodeVurLinkRecord(bytes, record);
+  // The answer is read only from a plain file: a FIFO in its place must not block the dialog.
+  std::string read;
+  if (FileResult r = ReadOutsideFileStart(path, VurLinkRecordSize, read); !r)
+    return FileResult::Fail("Cannot read the answer file: " + r.message);
+  return DecodeVurLinkRecord(std::vector<std::uint8_t>(read.begin(), read.end()), record);
 }
 
 VurAnswerFields VurAnswerToFields(const VurLinkRecord& r) {
@@ -141,13 +140,25 @@ std::vector<std::string> VurArguments(const std::filesystem::path& programFolder
           TrimLeft(FloatToStrWidth(8, 4, SexagesimalToDecimal(longitude)))};
 }
 
-FileResult StartVurProgram(const std::vector<std::string>& arguments) {
+FileResult StartVurProgram(const std::vector<std::string>& arguments) { return StartVurProgram(arguments, {}); }
+
+FileResult StartVurProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
   if (arguments.empty()) return FileResult::Fail("No program to start");
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The program's environment: ours, with the given entries in place of those of the same name.
+  auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<char*> envp;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const std::string& extra : environment) replaced = replaced || nameOf(extra) == nameOf(*e);
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& extra : environment) envp.push_back(const_cast<char*>(extra.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, arguments[0].c_str(), nullptr, nullptr, argv.data(), environ);
+  int err = ::posix_spawn(&pid, arguments[0].c_str(), nullptr, nullptr, argv.data(), envp.data());
   if (err != 0)
     return FileResult::Fail("Cannot start \"" + arguments[0] + "\": " + std::strerror(err));
   // Nobody waits for the program; collect its exit so that it leaves no zombie.

@@ -21,7 +21,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "chartdata/atomicfile.h"
+#include "core/atomicfile.h"
 #include "core/gui/platform.h"
 #include "core/gui/sexagesimaledits.h"
 #include "core/settings.h"
@@ -260,8 +260,8 @@ bool SavePictureFile(const QImage& picture, const std::string& fileName, std::st
     error = "The picture could not be written as a BMP file.";
     return false;
   }
-  const FileResult r = AtomicWriteFile(
-      fileName, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  const FileResult r =
+      AtomicWriteFile(fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (!r) error = r.message;
   return r.ok;
 }
