@@ -40,7 +40,7 @@ std::unique_ptr<TOrvaDDyn> LineWithoutEvents(const TScan* t) {
   return b.Finish();
 }
 
-class MainWindowCommandsTest : public ::testing::Test {
+class PrintAndDiagramCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureGuiApp();
@@ -65,7 +65,7 @@ class MainWindowCommandsTest : public ::testing::Test {
   std::unique_ptr<TForm1> window_;
 };
 
-TEST_F(MainWindowCommandsTest, PrintShowsTheHistoryTextInThePreview) {
+TEST_F(PrintAndDiagramCommandsTest, PrintShowsTheHistoryTextInThePreview) {
   ASSERT_TRUE(window_->BitBtn7->isEnabled());
   std::vector<std::string> expected;
   BuildHistoryText(window_->Lines, 3.0, expected);
@@ -91,7 +91,7 @@ TEST_F(MainWindowCommandsTest, PrintShowsTheHistoryTextInThePreview) {
   EXPECT_TRUE(shown);
 }
 
-TEST_F(MainWindowCommandsTest, DiagramOpensModallyOnTheWindowsOwnLines) {
+TEST_F(PrintAndDiagramCommandsTest, DiagramOpensModallyOnTheWindowsOwnLines) {
   ASSERT_TRUE(window_->BitBtn8->isEnabled());
   bool shown = false;
   AnswerNextModal([&](QWidget* m) {
@@ -113,7 +113,7 @@ TEST_F(MainWindowCommandsTest, DiagramOpensModallyOnTheWindowsOwnLines) {
   EXPECT_EQ(window_->Lines[1]->diagramRow, DiagramBandStart(scans_->Items(1)));
 }
 
-TEST_F(MainWindowCommandsTest, ThePreviewPrintsToThePrinter) {
+TEST_F(PrintAndDiagramCommandsTest, ThePreviewPrintsToThePrinter) {
   const fs::path pdf = fs::temp_directory_path() / ("orva_print_" + std::to_string(::getpid()) + ".pdf");
   fs::remove(pdf);
   QPrinter& printer = ProgramPrinter();
