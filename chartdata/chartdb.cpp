@@ -11,6 +11,7 @@
 #include <span>
 
 #include "core/conv.h"
+#include "core/outsidefile.h"
 #include "core/timescale.h"
 
 namespace orva {
@@ -109,21 +110,34 @@ std::string DddDateText(const std::string& line, std::size_t afterName) {
   return text;
 }
 
-// A file entry kept for a rewrite: a chart, or bytes that are written back as they were.
+// A file entry of a rewrite: a chart, or bytes that are written back as they were (a ".DDD" line
+// that does not parse).
 struct FileEntry {
   bool isRecord = true;
+  // The entry was read from the file: `raw` holds it as stored. A ".DDD" line and the header of
+  // a ".TSJ" record are written back from it byte for byte.
+  bool stored = false;
   ChartDbRecord record;
-  std::string raw;
+  std::string raw;      // the stored bytes (".DDD": the line without its end)
+  std::string lineEnd;  // ".DDD": the end of the line ("\r\n", "\n", "\r", or none at the end)
 };
+
+void AppendBytes(std::vector<std::uint8_t>& out, std::string_view bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
 
 FileResult BuildFileBytes(ChartDbKind kind, const std::vector<FileEntry>& entries, const std::string& tail,
                           const std::filesystem::path& name, std::vector<std::uint8_t>& out) {
   out.clear();
   auto append = [&out](const unsigned char* p, std::size_t n) { out.insert(out.end(), p, p + n); };
+  auto notComputed = [&name](const ChartDbRecord& r) {
+    return FileResult::Fail("Cannot write \"" + name.string() + "\": the chart \"" + r.AstName +
+                            "\" could not be computed; the file was left unchanged");
+  };
   for (const FileEntry& e : entries) {
     if (!e.isRecord) {
-      append(reinterpret_cast<const unsigned char*>(e.raw.data()), e.raw.size());
-      if (kind == ChartDbKind::Ddd) append(reinterpret_cast<const unsigned char*>("\r\n"), 2);
+      AppendBytes(out, e.raw);
+      AppendBytes(out, e.lineEnd);
       continue;
     }
     if (e.record.Status == DeletedStatus) continue;
@@ -136,18 +150,25 @@ FileResult BuildFileBytes(ChartDbKind kind, const std::vector<FileEntry>& entrie
       }
       case ChartDbKind::Tsj: {
         TsjRecord tsj{};
-        if (!DbRecordToTsjRecord(e.record, tsj))
-          return FileResult::Fail("Cannot write \"" + name.string() + "\": the chart \"" + e.record.AstName +
-                                  "\" could not be computed; the file was left unchanged");
+        if (e.stored && e.raw.size() == TsjRecordSize) {
+          // The record keeps its stored header; only its positions are computed again.
+          std::memcpy(tsj.data(), e.raw.data(), TsjRecordSize);
+          if (!RefreshTsjPositions(e.record, tsj)) return notComputed(e.record);
+        } else if (!DbRecordToTsjRecord(e.record, tsj)) {
+          return notComputed(e.record);
+        }
         append(tsj.data(), tsj.size());
         break;
       }
       case ChartDbKind::Ddd: {
-        std::string line;
-        FormatDddLine(e.record, line);
-        std::string bytes = EncodeText(line, CodePage::Dos866);
-        append(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        append(reinterpret_cast<const unsigned char*>("\r\n"), 2);
+        if (e.stored) {
+          AppendBytes(out, e.raw);
+        } else {
+          std::string line;
+          FormatDddLine(e.record, line);
+          AppendBytes(out, EncodeText(line, CodePage::Dos866));
+        }
+        AppendBytes(out, e.lineEnd);
         break;
       }
       case ChartDbKind::Qvm: {
@@ -159,7 +180,7 @@ FileResult BuildFileBytes(ChartDbKind kind, const std::vector<FileEntry>& entrie
         break;
     }
   }
-  append(reinterpret_cast<const unsigned char*>(tail.data()), tail.size());
+  AppendBytes(out, tail);
   return FileResult::Ok();
 }
 
@@ -306,7 +327,7 @@ void TsjRecordHeader(const ChartDbRecord& r, TsjRecord& tsj) {
   WriteInt16LE(p + TsjYear, r.IYear);
   p[TsjMonth] = static_cast<unsigned char>(r.IMonth & 0xFF);
   p[TsjDay] = static_cast<unsigned char>(r.IDay & 0xFF);
-  WriteInt32LE(p + TsjTime, Clamped<std::int32_t>(SecondsOfPacked(r.DHNatal)));
+  WriteInt32LE(p + TsjTime, SecondsFromPacked(r.DHNatal));
   std::int64_t sign = r.DGreen > 0 ? 1 : -1;
   std::int32_t h = 0, m = 0, s = 0;
   SexagesimalToDMS(std::fabs(r.DGreen), h, m, s);
@@ -412,14 +433,9 @@ bool ChartDbFile::Open(const std::filesystem::path& name, ChartDbKind kind) {
   name_ = name;
   if (kind == ChartDbKind::None) return true;
   // Only plain files: a FIFO or device with a chart extension must not block or be read.
-  int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  FileResult why;
+  int fd = OpenPlainFile(name, why);
   if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file_ = ::fdopen(fd, "rb");
   if (file_ == nullptr) {
     ::close(fd);
@@ -478,11 +494,13 @@ long ChartDbFile::RecordCount() {
   std::rewind(file_);
   long count = 0;
   std::size_t lineLength = 0;
+  // A line ends at CR, LF or CR LF; the empty line between CR and LF is no line of its own, and
+  // empty lines are not counted anyway.
   for (int c; (c = std::getc(file_)) != EOF;) {
-    if (c == '\n') {
+    if (c == '\n' || c == '\r') {
       if (lineLength > 0) ++count;
       lineLength = 0;
-    } else if (c != '\r') {
+    } else {
       ++lineLength;
     }
   }
@@ -495,6 +513,7 @@ long ChartDbFile::RecordCount() {
 std::uint8_t ChartDbFile::ReadRecord(ChartDbRecord& record) {
   record.Status = 0;
   lastRaw_.clear();
+  lastEnd_.clear();
   if (file_ == nullptr) return ReadIoError;
   std::size_t size = TypedRecordSize(kind_);
   if (size != 0) {
@@ -516,10 +535,20 @@ std::uint8_t ChartDbFile::ReadRecord(ChartDbRecord& record) {
     }
     return ReadOk;
   }
+  // A line ends at CR LF, LF or CR alone, whichever the file uses.
+  lastEnd_.clear();
   int c = 0;
-  while ((c = std::getc(file_)) != EOF && c != '\n') lastRaw_ += static_cast<char>(c);
+  while ((c = std::getc(file_)) != EOF && c != '\n' && c != '\r') lastRaw_ += static_cast<char>(c);
   if (c == EOF && std::ferror(file_)) return ReadIoError;
-  if (!lastRaw_.empty() && lastRaw_.back() == '\r') lastRaw_.pop_back();
+  if (c == '\n') {
+    lastEnd_ = "\n";
+  } else if (c == '\r') {
+    lastEnd_ = "\r";
+    int next = std::getc(file_);
+    if (next == '\n') lastEnd_ += '\n';
+    else if (next != EOF) std::ungetc(next, file_);
+    else if (std::ferror(file_)) return ReadIoError;
+  }
   ChartDbRecord scratch = record;
   std::string text = DecodeText(std::string_view(lastRaw_).substr(0, DddLineMaxLength), CodePage::Dos866);
   if (!ParseDddLine(scratch, text)) return ReadBadLine;
@@ -552,7 +581,7 @@ FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std
     return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
   std::vector<FileEntry> entries;
   entries.reserve(records.size());
-  for (const ChartDbRecord& r : records) entries.push_back({true, r, {}});
+  for (const ChartDbRecord& r : records) entries.push_back({true, false, r, {}, "\r\n"});
   std::vector<std::uint8_t> bytes;
   // Everything, ".TSJ" positions included, is made before the file is touched.
   if (FileResult built = BuildFileBytes(kind, entries, {}, name, bytes); !built) return built;
@@ -582,10 +611,10 @@ FileResult ReadForRewrite(const std::filesystem::path& name, const std::string& 
     FileEntry e;
     std::uint8_t result = file.ReadRecord(e.record);
     if (result == ReadIoError) return FileResult::Fail(failed);
-    if (result == ReadBadLine) {
-      e.isRecord = false;
-      e.raw = file.LastRawEntry();
-    }
+    e.isRecord = result == ReadOk;
+    e.stored = true;
+    e.raw = file.LastRawEntry();
+    e.lineEnd = file.LastLineEnd();
     out.entries.push_back(std::move(e));
   }
   if (file.Failed()) return FileResult::Fail(failed);
@@ -622,7 +651,20 @@ FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbR
   // The charts as the file panel's list holds them once read.
   for (FileEntry& e : file.entries)
     if (e.isRecord) e.record.Loaded = 1;
-  file.entries.push_back({true, record, {}});
+  FileEntry added{true, false, record, {}, {}};
+  if (file.kind == ChartDbKind::Ddd) {
+    // The new line ends as the file's lines do; a last line without an end gets one first.
+    std::string eol = "\r\n";
+    for (const FileEntry& e : file.entries) {
+      if (!e.lineEnd.empty()) {
+        eol = e.lineEnd;
+        break;
+      }
+    }
+    if (!file.entries.empty() && file.entries.back().lineEnd.empty()) file.entries.back().lineEnd = eol;
+    added.lineEnd = eol;
+  }
+  file.entries.push_back(std::move(added));
   return Rewrite(file);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "chartdata/atomicfile.h"
+#include "core/atomicfile.h"
 #include "core/chartrecord.h"
 
 namespace orva {
@@ -100,6 +100,9 @@ class ChartDbFile {
   std::uint8_t ReadRecord(ChartDbRecord& record);
   // The stored bytes of the entry read last (a ".DDD" line without its line end).
   const std::string& LastRawEntry() const { return lastRaw_; }
+  // ".DDD": the end of the line read last as it stands in the file: "\r\n", "\n" or "\r" (a line
+  // ends at any of them), or empty for a last line without one.
+  const std::string& LastLineEnd() const { return lastEnd_; }
   // Everything from the read position to the end of the file.
   bool ReadRest(std::string& bytes);
 
@@ -115,6 +118,7 @@ class ChartDbFile {
   std::filesystem::path name_;
   std::FILE* file_ = nullptr;
   std::string lastRaw_;
+  std::string lastEnd_;
   bool failed_ = false;
 };
 
@@ -135,15 +139,18 @@ FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<Cha
 FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name);
 
 // Removes the entries at the given positions (0-based, in the order ChartDbFile::ReadRecord returns
-// them, entries that do not read included). Entries that do not read as charts are written back as
-// they were stored. The rewrite is refused when the file cannot be read to its end.
+// them, entries that do not read included). The rewrite is refused when the file cannot be read to
+// its end. What stays is written back as it was read: every ".DDD" line byte for byte with its own
+// line end, entries that do not read as charts as they were stored, ".TSJ" records with their
+// stored header and their positions computed again, ".WDD" and ".QVM" records as they read
+// (plain; those whose Status is 6 are left out).
 FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions);
 
-// Adds the record behind the charts of the named file, as the file panel's "add" does (the file's
-// charts are rewritten as read, with Loaded 1, then the new one; a ".TSJ" file has every record's
-// positions computed again). Works on the file as it is, not on a list that may no longer mirror
-// it; entries that do not read as charts are written back as they were stored. Refused when the
-// file cannot be read to its end.
+// Adds the record behind the charts of the named file, as the file panel's "add" does. Works on the
+// file as it is, not on a list that may no longer mirror it; what the file holds is written back
+// as by DeleteChartDbRecords (".WDD" and ".QVM" records with Loaded 1, as the file panel's list
+// holds them), and only the new record is formatted: a new ".DDD" line ends as the file's lines do
+// (CR LF in a file without line ends). Refused when the file cannot be read to its end.
 FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record);
 
 // Converters.
@@ -159,6 +166,8 @@ void FillTsjPositions(const ChartRecord& chart, TsjRecord& tsj);
 // Computes the chart (with speeds, no sidereal correction) and fills the whole ".TSJ" record.
 // False when the chart computation refuses.
 bool DbRecordToTsjRecord(const ChartDbRecord& record, TsjRecord& tsj);
+// The same for the positions only: the rest of the record stays as it is.
+bool RefreshTsjPositions(const ChartDbRecord& record, TsjRecord& tsj);
 // ".DDD" line, without its line end, UTF-8 (the file boundary converts to code page 866).
 void FormatDddLine(const ChartDbRecord& record, std::string& line);
 bool ParseDddLine(ChartDbRecord& record, const std::string& line);

@@ -1,3 +1,4 @@
+// The positions of a ".TSJ" record: the one place where chart files compute a chart.
 #include "chartdata/chartdb.h"
 #include "core/chart.h"
 
@@ -5,14 +6,21 @@ namespace orva {
 
 // The chart of a ".TSJ" record: computed from its moment with speeds and without sidereal
 // correction, for objects 0..9 and 15..39.
-bool DbRecordToTsjRecord(const ChartDbRecord& record, TsjRecord& tsj) {
+bool RefreshTsjPositions(const ChartDbRecord& record, TsjRecord& tsj) {
   ChartRecord chart;
   chart.AstName = record.AstName;
   DbRecordToMoment(record, chart.Moment);
   for (int i = 0; i < ObjectCount; ++i) chart.Mask[static_cast<std::size_t>(i)] = (i <= 9 || i >= 15) ? 1 : 0;
   if (!CalcChartEx(chart, 0, 1, Undefined)) return false;
-  TsjRecordHeader(record, tsj);
   FillTsjPositions(chart, tsj);
+  return true;
+}
+
+bool DbRecordToTsjRecord(const ChartDbRecord& record, TsjRecord& tsj) {
+  TsjRecord made{};
+  TsjRecordHeader(record, made);
+  if (!RefreshTsjPositions(record, made)) return false;
+  tsj = made;
   return true;
 }
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "core/conv.h"
+#include "core/outsidefile.h"
 
 extern char** environ;
 
@@ -106,12 +106,11 @@ FileResult DecodeVurLinkRecord(const std::vector<std::uint8_t>& bytes, VurLinkRe
 }
 
 FileResult ReadVurLinkFile(const std::filesystem::path& path, VurLinkRecord& record) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FileResult::Fail("Cannot open the answer file \"" + path.string() + "\"");
-  std::vector<std::uint8_t> bytes(VurLinkRecordSize);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return DecodeVurLinkRecord(bytes, record);
+  // The answer is read only from a plain file: a FIFO in its place must not block the dialog.
+  std::string read;
+  if (FileResult r = ReadOutsideFileStart(path, VurLinkRecordSize, read); !r)
+    return FileResult::Fail("Cannot read the answer file: " + r.message);
+  return DecodeVurLinkRecord(std::vector<std::uint8_t>(read.begin(), read.end()), record);
 }
 
 VurAnswerFields VurAnswerToFields(const VurLinkRecord& r) {

@@ -155,10 +155,12 @@ double EvaluateFormula(std::string_view formula, const ObjectTable& positions, d
     } else if (b == FormulaMoving) {
       movingOpen = !movingOpen;
       if (!movingOpen) {
+        // A rate that does not read as a number adds nothing.
         double v = 0.0;
-        if (!StrToDoubleCheck(movingText, v) || !std::isfinite(v)) return Undefined;
-        const double r = SexagesimalToDecimal(v);
-        result += r * sign * (T - DateToCenturies(2000, 1, 1, 0.0)) / (TropicalYear * OneDay);
+        if (StrToDoubleCheck(movingText, v) && std::isfinite(v)) {
+          const double r = SexagesimalToDecimal(v);
+          result += r * sign * (T - DateToCenturies(2000, 1, 1, 0.0)) / (TropicalYear * OneDay);
+        }
         movingText.clear();
       }
     } else if (fixedOpen || movingOpen) {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <vector>
+
+#include "core/outsidefile.h"
 
 namespace orva {
 
@@ -84,10 +85,22 @@ void WriteMomentRecord(const MomentRecord& m, std::span<unsigned char, MomentRec
   WriteDoubleLE(p + OffHeight, m.DHeight);
 }
 
+bool IsCalendarDate(std::int32_t year, std::int32_t month, std::int32_t day) {
+  if (year == 0 || month < 1 || month > 12 || day < 1) return false;
+  // The Gregorian calendar follows 1582 October 4 with October 15.
+  const bool gregorian = year > 1582 || (year == 1582 && month > 10) || (year == 1582 && month == 10 && day >= 15);
+  if (year == 1582 && month == 10 && day > 4 && day < 15) return false;
+  const std::int32_t y = year < 0 ? year + 1 : year;  // 1 BC is the leap year 0
+  const bool leap = gregorian ? (y % 4 == 0 && y % 100 != 0) || y % 400 == 0 : y % 4 == 0;
+  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return day <= Days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 bool IsValidMoment(const MomentRecord& m) {
-  return m.IMonth >= 1 && m.IMonth <= 12 && m.IDay >= 1 && m.IDay <= 31 &&
-         std::isfinite(m.DHNatal) && std::isfinite(m.DGreen) && std::isfinite(m.DLatitude) &&
-         std::isfinite(m.DLongitude) && std::isfinite(m.DHeight);
+  auto within = [](double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+  return m.IYear >= MomentYearMin && m.IYear <= MomentYearMax && IsCalendarDate(m.IYear, m.IMonth, m.IDay) &&
+         within(m.DHNatal, 0.0, 24.0) && within(m.DGreen, -15.0, 15.0) && within(m.DLatitude, -90.0, 90.0) &&
+         within(m.DLongitude, -180.0, 180.0) && std::isfinite(m.DHeight);
 }
 
 std::optional<ChartLinkRecord> ReadChartLinkRecord(
@@ -105,17 +118,30 @@ void WriteChartLinkRecord(const ChartLinkRecord& r,
   WriteShortString(bytes.data() + OffName, AstNameMaxLength, r.AstName);
 }
 
-std::optional<LinkFileRecords> ReadLinkFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<unsigned char> data(ChartLinkRecordSize * LinkFileRecordCount);
-  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  if (in.gcount() != static_cast<std::streamsize>(data.size())) return std::nullopt;
+std::optional<LinkFileRecords> ReadLinkFile(const std::filesystem::path& path, std::string* problem) {
+  const std::size_t size = ChartLinkRecordSize * LinkFileRecordCount;
+  std::string data;
+  OutsideFileProblem kind = OutsideFileProblem::None;
+  FileResult read = ReadOutsideFileStart(path, size, data, &kind);
+  if (!read || data.size() != size) {
+    if (problem != nullptr) {
+      if (!read) *problem = kind == OutsideFileProblem::Missing ? std::string() : read.message;
+      else *problem = "\"" + path.string() + "\" holds " + std::to_string(data.size()) + " bytes, not three records of 387";
+    }
+    return std::nullopt;
+  }
   LinkFileRecords records;
   for (std::size_t k = 0; k < LinkFileRecordCount; ++k) {
-    std::span<const unsigned char, ChartLinkRecordSize> rec(data.data() + k * ChartLinkRecordSize,
-                                                            ChartLinkRecordSize);
+    std::span<const unsigned char, ChartLinkRecordSize> rec(
+        reinterpret_cast<const unsigned char*>(data.data()) + k * ChartLinkRecordSize, ChartLinkRecordSize);
     records[k] = ReadChartLinkRecord(rec);
+  }
+  if (problem != nullptr) {
+    problem->clear();
+    for (std::size_t k = 0; k < LinkFileRecordCount; ++k)
+      if (!records[k])
+        *problem += (problem->empty() ? "" : "; ") + std::string("record ") + std::to_string(k + 1) + " of \"" +
+                    path.string() + "\" is outside the dates and places a chart can hold";
   }
   return records;
 }

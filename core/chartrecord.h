@@ -125,8 +125,18 @@ MomentRecord ReadMomentRecord(std::span<const unsigned char, MomentRecordSize> b
 void WriteMomentRecord(const MomentRecord& m, std::span<unsigned char, MomentRecordSize> bytes,
                        CodePage page = CodePage::Win1251);
 
-// True when the moment can be taken as it is: month 1..12, day 1..31 and
-// every real finite.
+// Years a chart can hold (as the chart data dialog's year edit).
+inline constexpr std::int32_t MomentYearMin = -2500;
+inline constexpr std::int32_t MomentYearMax = 3500;
+
+// A day of the calendar: no year 0 (-1 is 1 BC), the Julian calendar up to
+// 1582 October 4, the Gregorian from 1582 October 15.
+bool IsCalendarDate(std::int32_t year, std::int32_t month, std::int32_t day);
+
+// True when the moment lies inside what the chart data dialog takes: a
+// calendar date of the years -2500..3500, a local time of 0..24 h, a zone of
+// at most 15 h either way, latitude -90..90, longitude -180..180 (packed
+// values) and a finite height.
 bool IsValidMoment(const MomentRecord& m);
 
 // Stored link record (387 bytes): the stored moment, then the name (length
@@ -140,9 +150,12 @@ void WriteChartLinkRecord(const ChartLinkRecord& r,
 // is nullopt (its chart keeps what it has).
 using LinkFileRecords = std::array<std::optional<ChartLinkRecord>, LinkFileRecordCount>;
 
-// Reads "OrvaInterLink.$$$". nullopt when the file is missing, unreadable or
-// shorter than three records; anything after the third record is not read.
-std::optional<LinkFileRecords> ReadLinkFile(const std::filesystem::path& path);
+// Reads "OrvaInterLink.$$$" (only when it is a plain file). nullopt when the
+// file is missing, unreadable or shorter than three records; anything after
+// the third record is not read. `problem`, when given, says what was not taken
+// (empty when the file is missing or every record was taken).
+std::optional<LinkFileRecords> ReadLinkFile(const std::filesystem::path& path,
+                                            std::string* problem = nullptr);
 
 // Stored address block (141 bytes): first line (length byte + 70), then the
 // further lines, zero-terminated, in 70 bytes.

@@ -105,7 +105,8 @@ constexpr std::array<unsigned char, 256> MakeDosToWin() {
     else if (c <= 0xDF) t[c] = 0x20;                                  // box drawing
     else if (c <= 0xEF) t[c] = static_cast<unsigned char>(c + 0x10);  // р..я
   }
-  constexpr unsigned char tail[16] = {0xA8, 0xB8, 0xAB, 0xBB, 0x22, 0x22, 0x20, 0x20,
+  // Ё ё Є є Ї ї Ў ў as in code page 866, then the signs ° ∙ · √ № ¤ ■ and the fixed blank.
+  constexpr unsigned char tail[16] = {0xA8, 0xB8, 0xAA, 0xBA, 0xAF, 0xBF, 0xA1, 0xA2,
                                       0xB0, 0xB7, 0xB7, 0x20, 0x20, 0xA4, 0xB7, 0x20};
   for (int k = 0; k < 16; ++k) t[0xF0 + k] = tail[k];
   return t;
@@ -119,15 +120,21 @@ constexpr std::array<unsigned char, 256> MakeWinToDos() {
     else if (c <= 0xEF) t[c] = static_cast<unsigned char>(c - 0x40);
     else t[c] = static_cast<unsigned char>(c - 0x10);
   }
-  t[0xA1] = 0xF0;
-  t[0xA4] = 0xFD;
+  // The letters of the row 0xF0..0xF7 of code page 866.
   t[0xA8] = 0xF0;  // Ё
-  t[0xAB] = 0xF2;
+  t[0xB8] = 0xF1;  // ё
+  t[0xAA] = 0xF2;  // Є
+  t[0xBA] = 0xF3;  // є
+  t[0xAF] = 0xF4;  // Ї
+  t[0xBF] = 0xF5;  // ї
+  t[0xA1] = 0xF6;  // Ў
+  t[0xA2] = 0xF7;  // ў
+  // Signs: °, the middle dot, ¤; the quotation marks « » have no place there and become ".
   t[0xB0] = 0xF8;
   t[0xB7] = 0xF9;
-  t[0xB8] = 0xF1;  // ё
-  t[0xBB] = 0xF3;
-  t[0xBF] = 0xF1;
+  t[0xA4] = 0xFD;
+  t[0xAB] = 0x22;
+  t[0xBB] = 0x22;
   return t;
 }
 

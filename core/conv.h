@@ -46,9 +46,9 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 std::string Utf8ToCp1251(std::string_view text, char replacement = '?');
 
 // The program's own DOS <-> Windows tables (byte for byte, 256 entries).
-// They are part of the ".DDD" chart-file format: letters map as in code pages
-// 866 and 1251, Ё/ё as 0xF0/0xF1 <-> 0xA8/0xB8, box drawing becomes a blank,
-// a few signs survive (see conv.cpp).
+// They are part of the ".DDD" chart-file format: the letters map as in code
+// pages 866 and 1251, the row 0xF0..0xF7 (Ё ё Є є Ї ї Ў ў) included; box
+// drawing becomes a blank, a few signs survive (see conv.cpp).
 std::string DosToWinStr(std::string_view bytes);
 std::string WinToDosStr(std::string_view bytes);
 unsigned char DosToWinChar(unsigned char c);

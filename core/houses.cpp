@@ -64,8 +64,12 @@ void KochCusps(double ramc, double eps, double phi, HouseCusps& cusps) {
   const double se = Sin(eps);
   const double tp = std::tan(phi * RadPerDeg);
   const double arg = Sin(ramc) * tp * std::tan(eps * RadPerDeg);
-  // Above latitude 90 - eps the MC has no ascensional difference: only the
-  // cusps that do not use it (1 and 7) exist.
+  // Cusps 10 and 4 are the MC and the IC. Below latitude 90 - eps the
+  // construction gives them too; above it the MC has no ascensional
+  // difference for most sidereal angles, and where it has one the
+  // construction may land on the opposite point, so they are set directly.
+  // Of the other cusps only 1 and 7, which never use the difference, remain
+  // where it is missing.
   const bool haveD = IsFinite(arg) && std::abs(arg) <= 1.0;
   const double d = haveD ? ArcSinRad(arg) * DegPerRad : 0.0;
   for (int k = 1; k <= 12; ++k) {
@@ -78,6 +82,11 @@ void KochCusps(double ramc, double eps, double phi, HouseCusps& cusps) {
     } else {
       f = e / 90.0 - 3.0;
       sign = -1.0;
+    }
+    if (k == 10 || k == 4) {
+      const double mc = EclipticFromRA(ramc, ce);
+      cusps[k - 1] = k == 10 ? mc : Mod360(mc + 180.0);
+      continue;
     }
     if (!haveD && f != 0.0) {
       cusps[k - 1] = Undefined;

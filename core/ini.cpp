@@ -2,17 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "core/atomicfile.h"
 #include "core/conv.h"
+#include "core/outsidefile.h"
 
 namespace orva {
 
@@ -121,6 +115,13 @@ bool WholeNumber(std::string_view word, std::int64_t& v) {
 
 }  // namespace
 
+std::u32string FoldedName(std::string_view name) {
+  std::u32string folded;
+  folded.reserve(name.size());
+  for (std::size_t i = 0; i < name.size();) folded += FoldCase(NextCodePoint(name, i));
+  return folded;
+}
+
 bool IniNamesEqual(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
@@ -133,20 +134,15 @@ bool IniNamesEqual(std::string_view a, std::string_view b) {
 
 TSpecIniFile::TSpecIniFile(std::string fileName) : fileName_(std::move(fileName)) {
   sections_.push_back(std::make_unique<Section>());  // lines before the first header
-  std::error_code ec;
-  if (fileName_.empty() || !std::filesystem::exists(fileName_, ec)) return;
-  std::ifstream in(fileName_, std::ios::binary);
-  if (!in) {
-    loadError_ = "cannot open " + fileName_;
+  if (fileName_.empty()) return;
+  std::string bytes;
+  OutsideFileProblem problem = OutsideFileProblem::None;
+  FileResult read = ReadOutsideFile(fileName_, IniFileMaxBytes, bytes, &problem);
+  if (!read) {
+    // A missing file is an empty ini; anything else that cannot be read is reported.
+    if (problem != OutsideFileProblem::Missing) loadError_ = read.message;
     return;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    loadError_ = "cannot read " + fileName_;
-    return;
-  }
-  const std::string bytes = buf.str();
   loaded_ = true;
   const std::size_t firstNl = bytes.find('\n');
   eol_ = (firstNl != std::string::npos && firstNl > 0 && bytes[firstNl - 1] == '\r') ? "\r\n"
@@ -169,9 +165,7 @@ TSpecIniFile::TSpecIniFile(std::string fileName) : fileName_(std::move(fileName)
         std::string name(Trim(t.substr(1, close - 1)));
         Section* found = FindSection(name);
         if (!found) {
-          sections_.push_back(std::make_unique<Section>());
-          found = sections_.back().get();
-          found->name = name;
+          found = AddSection(name);
           found->rawHeader = raw;
         }
         current = found;
@@ -184,7 +178,7 @@ TSpecIniFile::TSpecIniFile(std::string fileName) : fileName_(std::move(fileName)
     if (eq != std::string::npos && t.front() != ';') {
       line.isKey = true;
       line.key = std::string(Trim(std::string_view(text).substr(0, eq)));
-      line.value = text.substr(eq + 1);
+      line.value = std::string(Trim(std::string_view(text).substr(eq + 1)));
     } else {
       line.value = text;
     }
@@ -197,9 +191,16 @@ TSpecIniFile::~TSpecIniFile() {
 }
 
 TSpecIniFile::Section* TSpecIniFile::FindSection(std::string_view section) {
-  for (std::size_t i = 1; i < sections_.size(); ++i)
-    if (IniNamesEqual(sections_[i]->name, section)) return sections_[i].get();
-  return nullptr;
+  auto it = index_.find(FoldedName(section));
+  return it == index_.end() ? nullptr : it->second;
+}
+
+TSpecIniFile::Section* TSpecIniFile::AddSection(std::string_view section) {
+  sections_.push_back(std::make_unique<Section>());
+  Section* s = sections_.back().get();
+  s->name = std::string(section);
+  index_.emplace(FoldedName(section), s);
+  return s;
 }
 
 const TSpecIniFile::Section* TSpecIniFile::FindSection(std::string_view section) const {
@@ -271,11 +272,7 @@ bool TSpecIniFile::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
   if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value)) return false;
   Section* s = FindSection(section);
-  if (!s) {
-    sections_.push_back(std::make_unique<Section>());
-    s = sections_.back().get();
-    s->name = std::string(section);
-  }
+  if (!s) s = AddSection(section);
   for (Line& l : s->lines) {
     if (l.isKey && IniNamesEqual(l.key, key)) {
       if (l.value == value) return true;
@@ -307,6 +304,7 @@ void TSpecIniFile::EraseSection(std::string_view section) {
   for (std::size_t i = 1; i < sections_.size(); ++i) {
     if (IniNamesEqual(sections_[i]->name, section)) {
       if (!sections_[i]->lines.empty()) modified_ = true;
+      index_.erase(FoldedName(sections_[i]->name));
       sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
@@ -441,59 +439,14 @@ void TSpecIniFile::SetSaveFaultHook(SaveFaultHook hook) {
 
 bool TSpecIniFile::UpdateFile(std::string* error) {
   if (!modified_) return true;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why + ": " + fileName_;
+  if (fileName_.empty()) {
+    if (error) *error = "The settings have no file to be written to";
     return false;
-  };
-  if (fileName_.empty()) return fail("no file name");
-  const std::string text = FileText();
-  namespace fs = std::filesystem;
-  const fs::path target(fileName_);
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + target.filename().string() + ".new-XXXXXX")).string();
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = StageOk("open") ? ::mkstemp(name.data()) : -1;
-  if (fd < 0) return fail("cannot create a new file beside");
-  const std::string tmp(name.data());
-  auto abandon = [&](const std::string& why) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
-    return fail(why);
-  };
-  struct stat st {};
-  if (::stat(fileName_.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  else ::fchmod(fd, 0644);
-  auto writeAll = [&](const char* p, std::size_t n) {
-    while (n > 0) {
-      ssize_t w = ::write(fd, p, n);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      p += w;
-      n -= static_cast<std::size_t>(w);
-    }
-    return true;
-  };
-  const std::size_t half = text.size() / 2;
-  if (!writeAll(text.data(), half) || !StageOk("write") ||
-      !writeAll(text.data() + half, text.size() - half))
-    return abandon("cannot write");
-  if (!StageOk("flush") || ::fsync(fd) != 0) return abandon("cannot flush");
-  if (::close(fd) != 0) {
-    fd = -1;
-    return abandon("cannot close");
   }
-  fd = -1;
-  if (!StageOk("rename") || std::rename(tmp.c_str(), fileName_.c_str()) != 0)
-    return abandon("cannot replace");
-  // Make the rename itself durable.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  FileResult saved = AtomicWriteFile(fileName_, FileText(), [](std::string_view stage) { return StageOk(stage); });
+  if (!saved) {
+    if (error) *error = saved.message;
+    return false;
   }
   modified_ = false;
   loaded_ = true;

@@ -2,12 +2,17 @@
 // Ini files: TSpecIniFile and the settings readers.
 //
 // TSpecIniFile reads the whole file into memory when it is created (a missing
-// file gives an empty ini), changes only the copy in memory, and writes the
-// file back as a whole when something was changed: on UpdateFile(), or when
-// it is destroyed. A file that was not changed is never rewritten, so it keeps
-// every byte. The rewrite is atomic: a new file is written beside the old one,
-// flushed, and renamed over it; on any failure the old file stays as it was
-// and UpdateFile() says why.
+// file gives an empty ini; anything but a plain file of at most 16 MiB is not
+// read, see LoadError), changes only the copy in memory, and writes the file
+// back as a whole when something was changed: on UpdateFile(), or when it is
+// destroyed. A file that was not changed is never rewritten, so it keeps every
+// byte. The rewrite is the program's atomic one (core/atomicfile.h: through
+// symbolic links, keeping the mode, never over a read-only or hard-linked
+// file); on any failure the old file stays as it was and UpdateFile() says
+// why, with the system's reason.
+//
+// Keys and values are taken without the blanks and tabs around them
+// ("Place = Moscow " reads "Moscow").
 //
 // Files hold Windows-1251 text; texts in memory are UTF-8. Section and key
 // names compare without regard to case (Latin and Cyrillic letters).
@@ -23,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/chartrecord.h"
@@ -42,7 +48,8 @@ class TSpecIniFile {
   const std::string& FileName() const { return fileName_; }
   // True when the file existed and was read.
   bool Loaded() const { return loaded_; }
-  // Why an existing file could not be read (empty when it was, or was missing).
+  // Why an existing file could not be read, naming it (empty when it was read,
+  // or was missing).
   const std::string& LoadError() const { return loadError_; }
 
   // ---- plain values
@@ -125,6 +132,7 @@ class TSpecIniFile {
  private:
   Section* FindSection(std::string_view section);
   const Section* FindSection(std::string_view section) const;
+  Section* AddSection(std::string_view section);
   const Line* FindLine(std::string_view section, std::string_view key) const;
 
   std::string fileName_;
@@ -133,7 +141,11 @@ class TSpecIniFile {
   bool modified_ = false;
   std::string eol_ = "\r\n";
   std::vector<std::unique_ptr<Section>> sections_;  // [0] holds lines before the first section
+  std::unordered_map<std::u32string, Section*> index_;  // sections by FoldedName
 };
+
+// A section or key name with its case folded: equal for names IniNamesEqual takes as one.
+std::u32string FoldedName(std::string_view name);
 
 // Case-insensitive comparison of section and key names (ASCII and Cyrillic).
 bool IniNamesEqual(std::string_view a, std::string_view b);
@@ -153,20 +165,24 @@ GlyphStyle ParseGlyphStyle(std::string_view text, const GlyphStyle& current);
 void ReadSettingsIni(const TSpecIniFile& ini, const ElementSet& groups, Settings& settings,
                      ChartSlotArray* charts = nullptr);
 // The same on a file, into the program-wide settings.
-void ReadSettingsIni(const std::string& fileName, const ElementSet& groups,
-                     ChartSlotArray* charts = nullptr);
+//
+// The readers on files say what kept them from reading a file that is there
+// (a FIFO or device in its place, a file too large or unreadable), naming it;
+// they return an empty text when the file was read or is missing.
+std::string ReadSettingsIni(const std::string& fileName, const ElementSet& groups,
+                            ChartSlotArray* charts = nullptr);
 
 // "Orva_System.ini" in GetWindowsFolder(), section "OPTIONS". Never fails.
-void ReadSystemIni(Settings& settings, const std::string& fileName);
-void ReadSystemIni();  // into the program-wide settings
+std::string ReadSystemIni(Settings& settings, const std::string& fileName);
+std::string ReadSystemIni();  // into the program-wide settings
 
 // The wheel layout of a section of "ORVANTIS.ZDI"; nothing when the file is missing.
-void ReadWheelLayout(WheelLayout& layout, const std::string& fileName, std::string_view section);
+std::string ReadWheelLayout(WheelLayout& layout, const std::string& fileName, std::string_view section);
 
 // "Phase.dat" in the program folder: the Doubles of its first two 17-byte
 // records. Any failure leaves PhaseFileOpen false.
-void OpenPhaseFile(Settings& settings, const std::string& fileName);
-void OpenPhaseFile();   // program folder, program-wide settings
+std::string OpenPhaseFile(Settings& settings, const std::string& fileName);
+std::string OpenPhaseFile();   // program folder, program-wide settings
 void ClosePhaseFile();
 
 }  // namespace orva

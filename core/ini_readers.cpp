@@ -3,11 +3,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "core/conv.h"
 #include "core/ini.h"
+#include "core/outsidefile.h"
 
 namespace orva {
 
@@ -227,17 +227,18 @@ void ReadSettingsIni(const TSpecIniFile& ini, const ElementSet& groups, Settings
   }
 }
 
-void ReadSettingsIni(const std::string& fileName, const ElementSet& groups,
-                     ChartSlotArray* charts) {
+std::string ReadSettingsIni(const std::string& fileName, const ElementSet& groups,
+                            ChartSlotArray* charts) {
   TSpecIniFile ini(fileName);
   UpdateSettings([&](Settings& s) { ReadSettingsIni(ini, groups, s, charts); });
+  return ini.LoadError();
 }
 
 // --------------------------------------------------------- system ini ---
 
-void ReadSystemIni(Settings& s, const std::string& fileName) {
+std::string ReadSystemIni(Settings& s, const std::string& fileName) {
   TSpecIniFile ini(fileName);
-  if (!ini.Loaded()) return;
+  if (!ini.Loaded()) return ini.LoadError();
   ReadRanged(ini, "OPTIONS", "Scale_Font_To", s.ScalePercent, 0, 255);
   const std::string drive =
       ini.ReadString("OPTIONS", "D_Data_SaveDrive", std::string(1, s.D_Data_SaveDrive));
@@ -246,16 +247,19 @@ void ReadSystemIni(Settings& s, const std::string& fileName) {
   s.D_Data_SaveFileN = ini.ReadString("OPTIONS", "D_Data_SaveFileN", "");
   s.D_Data_ListBox1ItemIndex = ini.ReadInteger("OPTIONS", "D_Data_ListBox1ItemIndex", 0);
   ini.DiscardChanges();
+  return {};
 }
 
-void ReadSystemIni() {
+std::string ReadSystemIni() {
   const std::string file = GetWindowsFolder() + "Orva_System.ini";
-  UpdateSettings([&](Settings& s) { ReadSystemIni(s, file); });
+  std::string problem;
+  UpdateSettings([&](Settings& s) { problem = ReadSystemIni(s, file); });
+  return problem;
 }
 
 // -------------------------------------------------------- wheel layout ---
 
-void ReadWheelLayout(WheelLayout& layout, const std::string& fileName, std::string_view section) {
+std::string ReadWheelLayout(WheelLayout& layout, const std::string& fileName, std::string_view section) {
   static constexpr std::array<const char*, WheelLayoutSize> kKeys{
       "Style", "R1", "R2", "R1_2_Width", "R3", "R3_Width", "R4", "R4_Width", "R5", "R5_Width",
       "R_Aspect", "R_2_USE", "R_2", "R_5_USE", "R_5", "R_10_USE", "R_10", "R_30_MIN", "R_30_MAX",
@@ -269,32 +273,38 @@ void ReadWheelLayout(WheelLayout& layout, const std::string& fileName, std::stri
       "Trans_RM2_Points", "Draw_House_Coil", "House_Coil_R1", "Radial_Font_Presentation",
       nullptr, "Position_Pointer_Format", "Scale_For_Planets_Size", "Equal_House", "Point_Asp",
       "Fill_Second_Wheel", "Fill_House"};
-  std::error_code ec;
-  if (!std::filesystem::exists(fileName, ec)) return;
   TSpecIniFile ini(fileName);
+  if (!ini.Loaded()) return ini.LoadError();  // a missing file changes nothing
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
     if (!kKeys[i]) continue;
     const bool fillHouse = i + 1 == kKeys.size();
     layout[i] = ini.ReadInteger(section, kKeys[i], fillHouse ? 0 : layout[i]);
   }
+  return {};
 }
 
 // ---------------------------------------------------------- phase file ---
 
-void OpenPhaseFile(Settings& s, const std::string& fileName) {
+std::string OpenPhaseFile(Settings& s, const std::string& fileName) {
+  constexpr std::size_t RecordSize = 17;
   s.PhaseFileOpen = false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return;
-  unsigned char rec[2][17];
-  if (!in.read(reinterpret_cast<char*>(rec), sizeof rec)) return;
-  s.PhaseValues[0] = ReadDoubleLE(rec[0] + 1);
-  s.PhaseValues[1] = ReadDoubleLE(rec[1] + 1);
+  std::string bytes;
+  OutsideFileProblem problem = OutsideFileProblem::None;
+  FileResult read = ReadOutsideFileStart(fileName, 2 * RecordSize, bytes, &problem);
+  if (!read) return problem == OutsideFileProblem::Missing ? std::string() : read.message;
+  if (bytes.size() < 2 * RecordSize) return "\"" + fileName + "\" holds less than two records";
+  const auto* rec = reinterpret_cast<const unsigned char*>(bytes.data());
+  s.PhaseValues[0] = ReadDoubleLE(rec + 1);
+  s.PhaseValues[1] = ReadDoubleLE(rec + RecordSize + 1);
   s.PhaseFileOpen = true;
+  return {};
 }
 
-void OpenPhaseFile() {
+std::string OpenPhaseFile() {
   const std::string file = ProgramFolder() + "Phase.dat";
-  UpdateSettings([&](Settings& s) { OpenPhaseFile(s, file); });
+  std::string problem;
+  UpdateSettings([&](Settings& s) { problem = OpenPhaseFile(s, file); });
+  return problem;
 }
 
 void ClosePhaseFile() {

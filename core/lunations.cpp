@@ -56,6 +56,17 @@ double ZeroCrossing(double a, double b, const LunationSettings& s) {
   return LinearInterpolate(a, b, da, db, 0.0);
 }
 
+// The mean new moon of MeanNewMoonTime in Universal Time: the formula gives ephemeris time,
+// which runs ahead of Universal Time by Delta T (hours in antiquity), so without this step the
+// eclipse test looks at a Moon degrees away from the Sun.
+double MeanNewMoonUniversal(int offset, double T, const LunationSettings& s) {
+  const double mean = MeanNewMoonTime(offset, T);
+  if (s.DeltaTMode != 1) return mean;
+  double ut = mean - DeltaT(mean);
+  ut = mean - DeltaT(ut);
+  return ut;
+}
+
 }  // namespace
 
 LunationSettings CurrentLunationSettings() {
@@ -139,7 +150,7 @@ EclipsePair FindEclipsesAround(double T, const LunationSettings& s) {
   EclipsePair r;
   if (!std::isfinite(T)) return r;
   for (int n = 0; n >= -25; --n) {
-    const double mean = MeanNewMoonTime(n, T);
+    const double mean = MeanNewMoonUniversal(n, T, s);
     if (!EclipsePossible(mean, s)) continue;
     const double t = RefineConjunctionTime(mean, s);
     if (t <= T) {
@@ -149,7 +160,7 @@ EclipsePair FindEclipsesAround(double T, const LunationSettings& s) {
     }
   }
   for (int n = -1; n <= 25; ++n) {
-    const double mean = MeanNewMoonTime(n, T);
+    const double mean = MeanNewMoonUniversal(n, T, s);
     if (!EclipsePossible(mean, s)) continue;
     const double t = RefineConjunctionTime(mean, s);
     if (t > T) {

@@ -33,7 +33,9 @@ bool EclipsePossible(double t, const LunationSettings& s);
 bool EclipsePossible(double t);
 
 // The Moon's apparent longitude at the previous eclipse-capable new moon (at
-// or before T) and at the next one (after T), and their moments. A side with
+// or before T) and at the next one (after T), and their moments. The mean new
+// moons are tested in Universal Time (ephemeris time less Delta T, when the
+// settings add Delta T). A side with
 // no such new moon in the 25 lunations searched is Undefined.
 struct EclipsePair {
   double Previous = 1e10;

@@ -14,18 +14,19 @@ namespace {
 
 double Trunc(double x) { return std::trunc(x); }
 
-// Calendar date of the Julian Day number Z + F (Z whole, F in [0, 1)).
+// Calendar date of the Julian Day number Z + F (Z whole, F in [0, 1)). Meeus' steps with the
+// integer parts taken downwards, so that moments before JD 0 get valid dates as well.
 void JulianDayToDate(double Z, double F, std::int32_t& year, std::int32_t& month, double& d) {
   double A = Z;
   if (Z >= 2299161.0) {
-    const double alpha = Trunc((Z - 1867216.25) / 36524.25);
-    A = Z + 1 + alpha - Trunc(alpha / 4);
+    const double alpha = std::floor((Z - 1867216.25) / 36524.25);
+    A = Z + 1 + alpha - std::floor(alpha / 4);
   }
   const double B = A + 1524;
-  const double C = Trunc((B - 122.1) / 365.25);
-  const double D = Trunc(365.25 * C);
-  const double E = Trunc((B - D) / 30.6001);
-  d = B - D - Trunc(30.6001 * E) + F;
+  const double C = std::floor((B - 122.1) / 365.25);
+  const double D = std::floor(365.25 * C);
+  const double E = std::floor((B - D) / 30.6001);
+  d = B - D - std::floor(30.6001 * E) + F;
   month = static_cast<std::int32_t>(E < 13.5 ? E - 1 : E - 13);
   year = static_cast<std::int32_t>(month > 2 ? C - 4716 : C - 4715);
 }
@@ -69,17 +70,17 @@ void CenturiesToDate(double T, std::int32_t& year, std::int32_t& month, std::int
   if (!std::isfinite(T)) T = 0.0;
   T = std::clamp(T, -Limit, Limit);
   const double J = T * 36525.0 + 2415020.0 + 0.5;
-  const double Z = Trunc(J);
+  const double Z = std::floor(J);
   const double F = J - Z;
   double d = 0;
   JulianDayToDate(Z, F, year, month, d);
-  day = static_cast<std::int32_t>(Trunc(d));
-  hour = (d - Trunc(d)) * 24.0;
+  day = static_cast<std::int32_t>(std::floor(d));
+  hour = (d - std::floor(d)) * 24.0;
   packedHour = DecimalToSexagesimal(hour);
   if (packedHour >= 24.0) {
     // Within 1/10000 h of midnight: the moment reads as 0h of the next day.
     JulianDayToDate(Z + 1, 0.0, year, month, d);
-    day = static_cast<std::int32_t>(Trunc(d));
+    day = static_cast<std::int32_t>(std::floor(d));
     hour = 0.0;
     packedHour = 0.0;
   }
@@ -108,30 +109,80 @@ double MomentLatitude(const MomentRecord& m) { return SexagesimalToDecimal(m.DLa
 double MomentLongitude(const MomentRecord& m) { return SexagesimalToDecimal(m.DLongitude); }
 double MomentZone(const MomentRecord& m) { return SexagesimalToDecimal(m.DGreen); }
 
+namespace {
+
+// The moments where the 1900..1980 table takes over: it holds while the rounded year lies
+// strictly between 1900 and 1981, that is for 1900.5 < year <= 1980.5.
+constexpr double TableFrom = 0.005;
+constexpr double TableTo = 0.805;
+// Over these spans (centuries) a seam between two sources of Delta T is faded out: the outer
+// source is shifted to meet the inner one at the seam, and the shift shrinks to nothing.
+constexpr double FileFade = 0.15;    // the yearly values beside the 1900..1980 table
+constexpr double FormulaFade = 2.0;  // the parabola beyond the yearly values
+
+bool InTable(double T) {
+  const double yr = std::nearbyint(T * 100.0) + 1900.0;
+  return yr > 1900.0 && yr < 1981.0;
+}
+
+double TableSeconds(double T) {
+  const double exactYear = T * 100.0 + 1900.0;
+  // The pair is chosen by the rounded year, clamped so that the seam values can be asked for.
+  const double yr = std::clamp(std::nearbyint(T * 100.0) + 1900.0, 1901.0, 1980.0);
+  std::size_t k = 0;
+  while (k + 2 < DeltaTTable.size() && DeltaTTable[k + 1].Year <= yr) ++k;
+  const DeltaTPair& a = DeltaTTable[k];
+  const DeltaTPair& b = DeltaTTable[k + 1];
+  return (exactYear - a.Year) * (b.Seconds - a.Seconds) / (b.Year - a.Year) + a.Seconds;
+}
+
+double FileSeconds(double T) {
+  const auto& rows = DeltaTYearly;
+  if (T <= rows.front().T) return rows.front().Seconds;
+  if (T >= rows.back().T) return rows.back().Seconds;
+  auto it = std::upper_bound(rows.begin(), rows.end(), T,
+                             [](double t, const DeltaTRow& r) { return t < r.T; });
+  const DeltaTRow& b = *it;
+  const DeltaTRow& a = *(it - 1);
+  return a.Seconds + (b.Seconds - a.Seconds) * (T - a.T) / (b.T - a.T);
+}
+
+double FormulaSeconds(double T) {
+  return (0.41 + 1.2053 * T + 0.4992 * T * T) * (OneDay / 1440.0) / OneSecond - 29.0;
+}
+
+// The share of a seam's shift left at distance `away` from the seam (1 at the seam, 0 from
+// `span` on), smooth at both ends.
+double FadeShare(double away, double span) {
+  const double s = away / span;
+  if (s >= 1.0) return 0.0;
+  return 1.0 - s * s * (3.0 - 2.0 * s);
+}
+
+}  // namespace
+
 double DeltaT(double T) {
   if (!std::isfinite(T)) return 0.0;
-  const double exactYear = T * 100.0 + 1900.0;
-  const double yr = std::nearbyint(T * 100.0) + 1900.0;
-  if (yr > 1900.0 && yr < 1981.0) {
-    std::size_t k = 0;
-    while (k + 2 < DeltaTTable.size() && DeltaTTable[k + 1].Year <= yr) ++k;
-    const DeltaTPair& a = DeltaTTable[k];
-    const DeltaTPair& b = DeltaTTable[k + 1];
-    const double seconds =
-        (exactYear - a.Year) * (b.Seconds - a.Seconds) / (b.Year - a.Year) + a.Seconds;
-    return seconds * OneSecond;
+  if (InTable(T)) return TableSeconds(T) * OneSecond;
+  const double first = DeltaTYearly.front().T;
+  const double last = DeltaTYearly.back().T;
+  double seconds;
+  if (T < first) {
+    seconds = FormulaSeconds(T) +
+              (FileSeconds(first) - FormulaSeconds(first)) * FadeShare(first - T, FormulaFade);
+  } else if (T > last) {
+    seconds = FormulaSeconds(T) +
+              (FileSeconds(last) - FormulaSeconds(last)) * FadeShare(T - last, FormulaFade);
+  } else {
+    seconds = FileSeconds(T);
+    if (T <= TableFrom) {
+      seconds += (TableSeconds(TableFrom) - FileSeconds(TableFrom)) *
+                 FadeShare(TableFrom - T, FileFade);
+    } else {
+      seconds += (TableSeconds(TableTo) - FileSeconds(TableTo)) * FadeShare(T - TableTo, FileFade);
+    }
   }
-  const auto& rows = DeltaTYearly;
-  if (T >= rows.front().T && T <= rows.back().T) {
-    auto it = std::upper_bound(rows.begin(), rows.end(), T,
-                               [](double t, const DeltaTRow& r) { return t < r.T; });
-    if (it == rows.end()) return rows.back().Seconds * OneSecond;
-    const DeltaTRow& b = *it;
-    const DeltaTRow& a = *(it - 1);
-    const double seconds = a.Seconds + (b.Seconds - a.Seconds) * (T - a.T) / (b.T - a.T);
-    return seconds * OneSecond;
-  }
-  return (0.41 + 1.2053 * T + 0.4992 * T * T) * OneDay / 1440.0 - 29.0 * OneSecond;
+  return seconds * OneSecond;
 }
 
 double EphemerisCenturies(double T, int deltaTMode) {

@@ -24,13 +24,14 @@ namespace orva {
 // historical years (no year 0: -1 is 1 BC, and 0 is read as 1 BC too).
 double DateToCenturies(std::int32_t year, std::int32_t month, std::int32_t day, double hour);
 
-// The calendar date of T (JD >= 0). `hour` is decimal, `packedHour` H.MMSS.
-// A moment that rounds to 24h (within 0.18 s of midnight) is carried to 0h of
-// the next day. Years before AD 1 come back as -1, -2, ...
 // The Universal Time of day of T in hours, unrounded: the calendar date reads the last fraction
 // of a second of a day as 0h of the next day, which astronomy must not follow.
 double UniversalHourOf(double T);
 
+// The calendar date of T, a valid one for every moment (before JD 0 too). `hour` is
+// decimal, `packedHour` H.MMSS. A moment that rounds to 24h (within 0.18 s of
+// midnight) is carried to 0h of the next day. Years before AD 1 come back as
+// -1, -2, ...
 void CenturiesToDate(double T, std::int32_t& year, std::int32_t& month, std::int32_t& day,
                      double& hour, double& packedHour);
 
@@ -61,7 +62,10 @@ struct DeltaTRow {
 extern const std::array<DeltaTRow, 603> DeltaTYearly;
 
 // Delta T in centuries: the 1900..1980 table, outside it the yearly values,
-// beyond them the parabola (0.41 + 1.2053 T + 0.4992 T^2) min - 29 s.
+// beyond them the parabola (0.41 + 1.2053 T + 0.4992 T^2) min - 29 s. The
+// sources meet without a step: beside each seam the outer source is shifted
+// to the inner one's value there, the shift fading out over 15 years (yearly
+// values beside the table) or two centuries (the parabola beyond the file).
 double DeltaT(double T);
 
 // Ephemeris time: T + DeltaT(T) when deltaTMode (the DeltaTMode setting) is

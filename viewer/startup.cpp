@@ -60,30 +60,42 @@ void SetDefaultNatalChart(ChartRecord& chart, const LocalClock& now) {
 }
 
 bool RunStartup(const std::string& programFolder, TScanList& scans, std::string& message,
-                const LocalClock& now) {
+                const LocalClock& now, StartupNotes* notes) {
+  auto skipped = [notes](const std::string& problem) {
+    if (notes != nullptr && !problem.empty()) notes->skipped.push_back(problem);
+  };
   InitializeGlobals();
   const std::string folder = programFolder.empty() ? ProgramFolder() : programFolder;
   // "Phase.dat" is opened with the modules, before anything else is looked at.
-  UpdateSettings([&](Settings& s) { OpenPhaseFile(s, folder + "Phase.dat"); });
+  UpdateSettings([&](Settings& s) { skipped(OpenPhaseFile(s, folder + "Phase.dat")); });
   const std::string techniques = folder + TechniquesFileName;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(techniques, ec)) {
     message = MissingTechniquesMessage;
+    if (notes != nullptr) {
+      const bool there = std::filesystem::exists(std::filesystem::symlink_status(techniques, ec));
+      notes->techniques = std::string("The folder ") + folder + " has no techniques file \"" + TechniquesFileName +
+                          "\": " + techniques + (there ? " is not a plain file" : " is missing");
+    }
     return false;
   }
-  if (!scans.LoadFromFile(techniques)) {
+  std::string why;
+  if (!scans.LoadFromFile(techniques, &why)) {
     message = "Can't read the file OrvaS.scn!";
+    if (notes != nullptr)
+      notes->techniques = std::string("The techniques file \"") + TechniquesFileName + "\" of the folder " + folder +
+                          " cannot be read: " + why;
     return false;
   }
 
   const std::string wheel = folder + "ORVANTIS.ZDI";
   UpdateSettings([&](Settings& s) {
-    ReadWheelLayout(s.Wheel1, wheel, "ZOD_1");
+    skipped(ReadWheelLayout(s.Wheel1, wheel, "ZOD_1"));
     ReadWheelLayout(s.Wheel2, wheel, "ZOD_2");
   });
-  ReadSettingsIni(folder + "Orvantis8_V2.ini", ElementSet{4});
-  ReadSettingsIni(folder + "OrvaInterLinkIni.$$$", ElementSet{0, 1, 4});
-  ReadSystemIni();
+  skipped(ReadSettingsIni(folder + "Orvantis8_V2.ini", ElementSet{4}));
+  skipped(ReadSettingsIni(folder + "OrvaInterLinkIni.$$$", ElementSet{0, 1, 4}));
+  skipped(ReadSystemIni());
   ForceCalculationRules();
 
   ChartSlotArray& charts = ChartSlots();
@@ -97,8 +109,11 @@ bool RunStartup(const std::string& programFolder, TScanList& scans, std::string&
   charts[2].AstName = "Transit";
 
   // The current charts of the companion program, when it left them. A file that cannot be read
-  // whole changes nothing.
-  if (const auto link = ReadLinkFile(folder + "OrvaInterLink.$$$")) {
+  // whole changes nothing; a record outside what a chart holds leaves its chart as it is.
+  std::string linkProblem;
+  const auto link = ReadLinkFile(folder + "OrvaInterLink.$$$", &linkProblem);
+  skipped(linkProblem);
+  if (link) {
     for (std::size_t i = 0; i < LinkFileRecordCount; ++i) {
       if (!(*link)[i]) continue;
       CopyLinkRecordToChart(charts[i], *(*link)[i]);

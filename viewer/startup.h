@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "viewer/techniques.h"
 
@@ -26,14 +27,23 @@ LocalClock CurrentLocalClock();
 // latitude and longitude of the settings, height 0 and the name "NonName1".
 void SetDefaultNatalChart(ChartRecord& chart, const LocalClock& now);
 
+// What the start-up met in the outside files, for the command-line tools to print (the window
+// shows only the start-up's message): why the techniques file was refused, naming the folder and
+// the path; and one line for every other file that is there but was passed over (a FIFO or a
+// device in its place, a file too large or unreadable, a link record outside what a chart holds).
+struct StartupNotes {
+  std::string techniques;
+  std::vector<std::string> skipped;
+};
+
 // The start-up of the program folder `programFolder` (ending in a path separator, or empty for
 // the program folder of the settings). False when the techniques file is missing or cannot be
 // read; `message` then holds the text to show ("Can't find the file OrvaS.scn!" when it is
-// missing) and no settings or charts were touched. On success the technique list is loaded, the
-// settings are read, charts 0..2 are computed (from the link file when it exists) and the
-// topocentric and automatic high-latitude rules are on.
+// missing or no plain file) and no settings or charts were touched. On success the technique list
+// is loaded, the settings are read, charts 0..2 are computed (from the link file when it exists)
+// and the topocentric and automatic high-latitude rules are on.
 bool RunStartup(const std::string& programFolder, TScanList& scans, std::string& message);
 bool RunStartup(const std::string& programFolder, TScanList& scans, std::string& message,
-                const LocalClock& now);
+                const LocalClock& now, StartupNotes* notes = nullptr);
 
 }  // namespace orva

@@ -225,7 +225,7 @@ std::string HorizontalAxisCaption(const AxisCaptionMarks& marks, double T1, doub
   if (marks.noCaption) return {};
   const Split d = SplitT(T1 + zoneHours * OneDay / 24.0);
   if (marks.yearCaption) return std::to_string(d.year);
-  return std::to_string(d.day) + " " + MonthShortNames[1][d.month] + " " + std::to_string(d.year);
+  return std::to_string(d.day) + " " + MonthShortName(1, d.month) + " " + std::to_string(d.year);
 }
 
 int VerticalAxisFontHeight(int width, const std::function<int(int)>& sampleWidth) {

@@ -16,6 +16,16 @@ const std::array<std::array<const char*, 13>, 2> MonthShortNames = {{
      "Dec."},
 }};
 
+const char* MonthShortName(int row, int month) {
+  if (row < 0 || row > 1 || month < 1 || month > 12) return "";
+  return MonthShortNames[static_cast<std::size_t>(row)][static_cast<std::size_t>(month)];
+}
+
+std::string WeekdayShortName(int day) {
+  if (day < 1 || day > 7) return {};
+  return std::string(WeekdayShortNames[static_cast<std::size_t>(day)]);
+}
+
 namespace {
 
 // Julian Day of 1900 January 0.5 plus half a day: the day number of a moment is the whole part
@@ -108,8 +118,8 @@ std::string BuildText(int layout, const TextMoment& m, int dateOrder) {
     case 3: return dayMonth + "  " + HH + ":" + MI;
     case 4: return dayMonth + "." + Y;
     case 5: return HH + ":" + MI + ":" + SS;
-    case 10: return std::to_string(m.day) + " " + MonthShortNames[0][m.month] + " " + Y;
-    case 11: return std::string(MonthShortNames[0][m.month]) + " " + Y;
+    case 10: return std::to_string(m.day) + " " + MonthShortName(0, m.month) + " " + Y;
+    case 11: return std::string(MonthShortName(0, m.month)) + " " + Y;
     default: return MO + "/" + DD + "/" + Y;  // 101
   }
 }
@@ -144,7 +154,7 @@ void FormatLocalDateTime(int layout, bool withWeekday, std::string& text, double
   if (!IsKnownLayout(layout) || !IsFormattable(local)) return;
   const TextMoment m = SplitMoment(local, layout);
   text = BuildText(layout, m, NormalisedDateOrder(dateOrder));
-  if (withWeekday) text += " " + std::string(WeekdayShortNames[static_cast<size_t>(WeekdayOfDayNumber(m.dayNumber))]);
+  if (withWeekday) text += " " + WeekdayShortName(WeekdayOfDayNumber(m.dayNumber));
 }
 
 void FormatLocalDateTime(int layout, bool withWeekday, std::string& text, double T, double zoneHours) {
@@ -161,7 +171,7 @@ int DayOfWeekAt(double T, double zoneHours) {
 }
 
 void WeekdayNameAt(std::string& text, double T, double zoneHours) {
-  text = WeekdayShortNames[static_cast<size_t>(DayOfWeekAt(T, zoneHours))];
+  text = WeekdayShortName(DayOfWeekAt(T, zoneHours));
 }
 
 }  // namespace orva

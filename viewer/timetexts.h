@@ -10,6 +10,10 @@ namespace orva {
 // Short month names by row (0 Russian, used by the formatter; 1 English, used by the time
 // axis caption) and month 1..12; index 0 of each row is empty.
 extern const std::array<std::array<const char*, 13>, 2> MonthShortNames;
+// MonthShortNames[row][month], or the empty text for a row or month outside the table.
+const char* MonthShortName(int row, int month);
+// WeekdayShortNames[day] for day 1 (Sunday) .. 7, the empty text for any other day.
+std::string WeekdayShortName(int day);
 
 // Decimal text of n padded on the left with "0" to two characters; longer texts stay whole.
 void TwoDigitText(int n, std::string& text);

@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 
 namespace orva {
 
@@ -113,6 +116,21 @@ bool QtPlatform::AddFontFile(const QString& path) {
 
 QPoint QtPlatform::CursorPosition() { return QCursor::pos(); }
 
+void QtPlatform::SetCursorPosition(const QPoint& p) { QCursor::setPos(p); }
+
+void QtPlatform::Sleep(int ms) {
+  if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+bool QtPlatform::InputText(QWidget* parent, const QString& caption, const QString& prompt,
+                           QString& text) {
+  bool ok = false;
+  const QString answer =
+      QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+  if (ok) text = answer;
+  return ok;
+}
+
 QRect QtPlatform::ScreenGeometry() {
   QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
@@ -159,6 +177,26 @@ bool FakePlatform::AddFontFile(const QString& path) {
 QPoint FakePlatform::CursorPosition() { return cursor; }
 
 QRect FakePlatform::ScreenGeometry() { return screen; }
+
+void FakePlatform::SetCursorPosition(const QPoint& p) {
+  cursor = p;
+  cursorMoves.push_back(p);
+}
+
+void FakePlatform::Sleep(int ms) {
+  sleeps.push_back(ms);
+  if (onSleep) onSleep(ms);
+}
+
+bool FakePlatform::InputText(QWidget*, const QString& caption, const QString&, QString& text) {
+  inputCaptions.push_back(caption);
+  if (inputAnswers.empty()) return false;
+  const QString answer = inputAnswers.front();
+  inputAnswers.pop_front();
+  if (answer.isNull()) return false;
+  text = answer;
+  return true;
+}
 
 ScopedPlatform::ScopedPlatform(Platform& platform) : previous_(&CurrentPlatform()) {
   SetPlatform(&platform);

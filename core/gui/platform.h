@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -58,6 +59,13 @@ class Platform {
   // Pointer position and the size of the screen under it, in screen pixels.
   virtual QPoint CursorPosition() = 0;
   virtual QRect ScreenGeometry() = 0;
+  // Moves the pointer (screen pixels).
+  virtual void SetCursorPosition(const QPoint& p) = 0;
+  // Waits on the calling thread.
+  virtual void Sleep(int ms) = 0;
+  // A one-line text asked for in a small modal box; false when the box was cancelled.
+  virtual bool InputText(QWidget* parent, const QString& caption, const QString& prompt,
+                         QString& text) = 0;
 };
 
 // The platform in use (never null): the one installed, or the Qt one.
@@ -82,6 +90,10 @@ class QtPlatform : public Platform {
   bool AddFontFile(const QString& path) override;
   QPoint CursorPosition() override;
   QRect ScreenGeometry() override;
+  void SetCursorPosition(const QPoint& p) override;
+  void Sleep(int ms) override;
+  bool InputText(QWidget* parent, const QString& caption, const QString& prompt,
+                 QString& text) override;
 };
 
 // A platform for tests: answers from queues (or the defaults below) and
@@ -98,12 +110,19 @@ class FakePlatform : public Platform {
   std::vector<unsigned> beeps;
   std::vector<FileDialogRequest> openRequests, saveRequests;
   QStringList addedFonts;
+  std::vector<QPoint> cursorMoves;    // every SetCursorPosition
+  std::vector<int> sleeps;            // every Sleep, in milliseconds (nothing waits)
+  QStringList inputCaptions;          // every InputText
+  // Called after each Sleep is recorded (a test can set flags "during" a wait).
+  std::function<void(int ms)> onSleep;
 
   // Answers, taken front first; when a queue is empty: `defaultAnswer` for
   // message boxes, the empty text (cancelled) for file dialogs.
   std::deque<MessageResult> answers;
   MessageResult defaultAnswer = MessageResult::Ok;
   std::deque<QString> openAnswers, saveAnswers;
+  // InputText answers: a text, or a null QString for a cancelled box (also when empty).
+  std::deque<QString> inputAnswers;
 
   QStringList fontFamilies;   // what FontFamilies() lists
   bool addFontSucceeds = true;  // an added font appears in fontFamilies as its file's base name
@@ -119,6 +138,10 @@ class FakePlatform : public Platform {
   bool AddFontFile(const QString& path) override;
   QPoint CursorPosition() override;
   QRect ScreenGeometry() override;
+  void SetCursorPosition(const QPoint& p) override;
+  void Sleep(int ms) override;
+  bool InputText(QWidget* parent, const QString& caption, const QString& prompt,
+                 QString& text) override;
 };
 
 // Installs a platform for the lifetime of the object, then restores the one before.

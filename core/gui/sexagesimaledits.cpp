@@ -58,9 +58,7 @@ QString QtInputMask(const QString& editMask) {
 
 // ----------------------------------------------------------- THEditMask ---
 
-THEditMask::THEditMask(QWidget* parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textEdited, this, [this] { edited_ = true; });
-}
+THEditMask::THEditMask(QWidget* parent) : QLineEdit(parent) {}
 
 void THEditMask::SetEditMask(const QString& mask) {
   editMask_ = mask;
@@ -76,7 +74,6 @@ void THEditMask::SetHEditMaskType(THEditMaskType type) {
   const double low = type == THEditMaskType::LPlusMinus360 ? -info.maxValue : 0.0;
   if (!(value_ >= low && value_ <= info.maxValue)) value_ = info.startValue;
   setText(FormatValue(value_));
-  edited_ = false;
 }
 
 QString THEditMask::FormatValue(double packed) const {
@@ -91,10 +88,15 @@ QString THEditMask::FormatValue(double packed) const {
   return first + "  " + QChar(0x00B0) + " " + TwoDigits(m) + " '  " + TwoDigits(s) + " \"";
 }
 
+QString THEditMask::FallbackText() const { return FormatValue(Info(type_).startValue); }
+
 void THEditMask::SetValue(double packed) {
   value_ = packed;
-  setText(FormatValue(packed));
-  edited_ = false;
+  // A value whose text would not pass the check is shown as the type's fallback text; Value
+  // keeps what was given until a focus loss takes the text.
+  const QString shown = FormatValue(packed);
+  double x = 0.0;
+  setText(CheckText(shown.toStdString(), x) ? shown : FallbackText());
 }
 
 void THEditMask::SetMaxValue(double x) {
@@ -104,7 +106,13 @@ void THEditMask::SetMaxValue(double x) {
 double THEditMask::GetRealValue() const { return SexagesimalToDecimal(value_); }
 
 bool THEditMask::Validate() {
-  const std::string t = text().toStdString();
+  double x = 0.0;
+  if (!CheckText(text().toStdString(), x)) return false;
+  value_ = x;
+  return true;
+}
+
+bool THEditMask::CheckText(const std::string& t, double& x) const {
   CharSet first;
   first.set();
   for (char c = '0'; c <= '9'; ++c) first.reset(static_cast<unsigned char>(c));
@@ -123,18 +131,17 @@ bool THEditMask::Validate() {
   } else if (d < 0 || d > limit) {
     return false;
   }
-  double x = DMSToSexagesimal(std::abs(d), m, s);
+  x = DMSToSexagesimal(std::abs(d), m, s);
   if (!w1.empty() && w1.front() == '-') x = -x;  // also for -0 degrees
-  if (!(x <= maxValue_)) return false;
-  value_ = x;
-  return true;
+  return x <= maxValue_;
 }
 
 void THEditMask::WMKillFocus() {
-  if (!edited_) return;
-  edited_ = false;
+  // Every focus loss checks the text, also one that the program set.
   if (Validate()) return;
-  setText(FormatValue(value_));
+  const QString held = FormatValue(value_);
+  double x = 0.0;
+  setText(CheckText(held.toStdString(), x) ? held : FallbackText());
   MessageBeep(1);
 }
 

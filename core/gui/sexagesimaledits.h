@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <cstdint>
+#include <string>
 
 namespace orva {
 
@@ -27,7 +28,8 @@ class THEditMask : public QLineEdit {
   void SetHEditMaskType(THEditMaskType type);
 
   double GetValue() const { return value_; }  // packed D.MMSS
-  // Sets the value and shows it.
+  // Sets the value and shows it; a value whose text would not pass the check
+  // (24 h in an H24 edit) shows the type's fallback text instead.
   void SetValue(double packed);
   double GetMaxValue() const { return maxValue_; }
   void SetMaxValue(double x);  // 0 is ignored
@@ -42,8 +44,9 @@ class THEditMask : public QLineEdit {
   // The edit mask in use, e.g. "!99  h 99 m  99 s;1;".
   const QString& EditMask() const { return editMask_; }
 
-  // The focus-loss check: after an edit by the user, an invalid text is
-  // replaced by the text of the value held, with a beep.
+  // The focus-loss check, on every focus loss: an invalid text is replaced by
+  // the text of the value held (or the fallback text when that would not pass
+  // either), with a beep.
   void WMKillFocus();
 
  protected:
@@ -51,11 +54,14 @@ class THEditMask : public QLineEdit {
 
  private:
   void SetEditMask(const QString& mask);
+  // The check of Validate on a given text; x gets the value it holds.
+  bool CheckText(const std::string& text, double& x) const;
+  // The type's text for a value it cannot show (12 h for H24, else zero).
+  QString FallbackText() const;
   THEditMaskType type_ = THEditMaskType::H24;
   double value_ = 0.0;
   double maxValue_ = 0.0;
   QString editMask_;
-  bool edited_ = false;
 };
 
 enum class TLongType { L_User, L_1_12, L_1_31 };

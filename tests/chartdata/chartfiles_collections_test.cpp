@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -50,7 +52,11 @@ TEST(FavoritesTest, MissingFileGivesAnEmptyListAndAddingCreatesIt) {
   ASSERT_TRUE(LoadFavorites(entries, dir.path()));
   EXPECT_TRUE(entries.empty());
 
+  const mode_t umaskBefore = ::umask(027);  // the new file takes the user's umask
   ASSERT_TRUE(AddFavorite(entries, Chart("Ира"), dir.path()));
+  ::umask(umaskBefore);
+  EXPECT_EQ(fs::status(dir / "Favirite.qvm").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(AddFavorite(entries, Chart("Ира"), dir.path()));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0], entries[1]);  // the same chart twice gives two equal entries

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -630,6 +632,64 @@ TEST(ChartDbDeleteTest, MissingFileOrNoKindIsAnError) {
   EXPECT_EQ(ReadBytes(dir / "x.txt"), "abc");
 }
 
+TEST(ChartDbDeleteTest, EveryLineEndSeparatesLinesAndStaysTheFilesOwn) {
+  // CR alone, LF alone and CR LF all end a line; a rewrite keeps the file's own.
+  TempDir dir;
+  ChartDbRecord added = SampleRecord();
+  added.AstName = "New";
+  const std::string newLine = "New 5.3.1990.11:3000(55.4500,37.3500)";
+  for (const std::string eol : {"\r", "\n", "\r\n"}) {
+    SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
+    const std::string a = "A 1.1.2000.12:0000", b = "B 2.2.2001.12:0000";
+    WriteBytes(dir / "e.ddd", a + eol + b + eol);
+    std::vector<ChartDbEntry> entries;
+    ASSERT_TRUE(ReadChartDbEntries(dir / "e.ddd", entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].record.AstName, "A");
+    EXPECT_EQ(entries[1].record.AstName, "B");
+    EXPECT_EQ(entries[1].record.IYear, 2001);
+
+    ASSERT_TRUE(AppendChartDbRecord(dir / "e.ddd", added));
+    EXPECT_EQ(ReadBytes(dir / "e.ddd"), a + eol + b + eol + newLine + eol);
+    ASSERT_TRUE(DeleteChartDbRecords(dir / "e.ddd", {0}));
+    EXPECT_EQ(ReadBytes(dir / "e.ddd"), b + eol + newLine + eol);
+  }
+  // A last line without an end gets the file's own before the new line follows it.
+  WriteBytes(dir / "u.ddd", std::string("A 1.1.2000.12:0000\nB 2.2.2001.12:0000"));
+  ASSERT_TRUE(AppendChartDbRecord(dir / "u.ddd", added));
+  EXPECT_EQ(ReadBytes(dir / "u.ddd"), "A 1.1.2000.12:0000\nB 2.2.2001.12:0000\n" + newLine + "\n");
+  // Mixed ends stay as they are; the new line takes the first.
+  WriteBytes(dir / "m.ddd", std::string("A 1.1.2000\rB 2.2.2001\r\nC 3.3.2002\n"));
+  ASSERT_TRUE(AppendChartDbRecord(dir / "m.ddd", added));
+  EXPECT_EQ(ReadBytes(dir / "m.ddd"), "A 1.1.2000\rB 2.2.2001\r\nC 3.3.2002\n" + newLine + "\r");
+}
+
+TEST(ChartDbDeleteTest, DddLinesNobodyTouchedStayByteForByte) {
+  // Lines the formatter would write differently: impossible or unusual dates, a time past 24 h,
+  // words after the date, a line longer than 255 bytes, coordinates with letters.
+  TempDir dir;
+  const std::vector<std::string> kept = {
+      "April 31.4.1990.12:0000",
+      "Month70 70.12.1990.12:0000",
+      "Year0 1.1.0.12:0000",
+      "Late 1.1.2000.24:3000",
+      "Ancient 15.3.-5000.12:0000",
+      "Ivan 25.12.1990.14:30 (55.45N, 37.35E) born in Moscow",
+      "Long 1.1.2000.12:0000 " + std::string(300, 'x'),
+      TestD + " 1.1.2000.12:0000(55.4500,37.3500)",
+  };
+  std::string body;
+  for (const std::string& line : kept) body += line + "\r\n";
+  const std::string victim = "Victim 1.1.1999.12:0000\r\n";
+  WriteBytes(dir / "k.ddd", victim + body);
+  ASSERT_TRUE(DeleteChartDbRecords(dir / "k.ddd", {0}));
+  EXPECT_EQ(ReadBytes(dir / "k.ddd"), body);
+  ChartDbRecord added = SampleRecord();
+  added.AstName = "New";
+  ASSERT_TRUE(AppendChartDbRecord(dir / "k.ddd", added));
+  EXPECT_EQ(ReadBytes(dir / "k.ddd"), body + "New 5.3.1990.11:3000(55.4500,37.3500)\r\n");
+}
+
 // ---- append
 
 TEST(ChartDbAppendTest, AddsBehindTheFileAsItIsKeepingUnreadableLines) {
@@ -717,6 +777,32 @@ TEST(ChartDbRewriteFailureTest, RewriteKeepsThePermissionsOfTheFile) {
   ASSERT_TRUE(WriteChartDbFile({SampleRecord(), SampleRecord()}, dir / "p.qvm"));
   EXPECT_EQ(fs::status(dir / "p.qvm").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(ChartDbRewriteFailureTest, ReadOnlyAndHardLinkedFilesAreRefusedNewFilesTakeTheUmask) {
+  TempDir dir;
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord()}, dir / "ro.qvm"));
+  fs::permissions(dir / "ro.qvm", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord()}, dir / "linked.ddd"));
+  fs::create_hard_link(dir / "linked.ddd", dir / "second-name.ddd");
+  for (const char* name : {"ro.qvm", "linked.ddd"}) {
+    const std::string before = ReadBytes(dir / name);
+    FileResult w = WriteChartDbFile({SouthWestRecord()}, dir / name);
+    FileResult d = DeleteChartDbRecords(dir / name, {0});
+    FileResult a = AppendChartDbRecord(dir / name, SouthWestRecord());
+    for (const FileResult* r : {&w, &d, &a}) {
+      EXPECT_FALSE(*r) << name;
+      EXPECT_NE(r->message.find(name), std::string::npos) << r->message;
+    }
+    EXPECT_EQ(ReadBytes(dir / name), before) << name;
+  }
+  EXPECT_EQ(ReadBytes(dir / "second-name.ddd"), ReadBytes(dir / "linked.ddd"));
+
+  const mode_t old = ::umask(077);
+  FileResult made = WriteChartDbFile({SampleRecord()}, dir / "new.wdd");
+  ::umask(old);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(fs::status(dir / "new.wdd").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(ChartDbRewriteFailureTest, LinkToAChartFileStaysALink) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,6 +112,58 @@ TEST(TsjFileTest, DamagedRecordsAreWrittenOrRefusedWithoutHarm) {
   FileResult w = WriteChartDbFile({r}, dir / "a.tsj");
   if (!w) EXPECT_FALSE(fs::exists(dir / "a.tsj"));
   else EXPECT_EQ(ReadBytes(dir / "a.tsj").size(), 227u);
+}
+
+TEST(TsjFileTest, RewriteKeepsTheStoredHeaderOfEveryRecordItKeeps) {
+  // A name filling all 25 bytes (no zero byte behind it), a time of day before midnight (-0:30),
+  // and bytes the writer does not set: all stay; the positions are computed again.
+  TempDir dir;
+  TsjRecord first{}, second{};
+  ASSERT_TRUE(DbRecordToTsjRecord(Record("Victim", 1980), first));
+  ASSERT_TRUE(DbRecordToTsjRecord(Record("Kept", 1990), second));
+  std::memcpy(second.data() + 19, "ABCDEFGHIJKLMNOPQRSTUVWXY", 25);
+  const std::int32_t minusHalfHour = -1800;
+  std::memcpy(second.data() + 4, &minusHalfHour, 4);
+  std::memset(second.data() + 44, 0x5A, 25);
+  std::memset(second.data() + 69, 0, 20);  // stale positions
+  std::string file(first.begin(), first.end());
+  file.append(second.begin(), second.end());
+  filetest::WriteBytes(dir / "k.tsj", file);
+
+  std::vector<ChartDbEntry> entries;
+  ASSERT_TRUE(ReadChartDbEntries(dir / "k.tsj", entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].record.AstName, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  EXPECT_NEAR(entries[1].record.DHNatal, -0.30, 1e-12);
+
+  ASSERT_TRUE(DeleteChartDbRecords(dir / "k.tsj", {0}));
+  const std::string back = ReadBytes(dir / "k.tsj");
+  ASSERT_EQ(back.size(), 227u);
+  const std::string stored(second.begin(), second.end());
+  EXPECT_EQ(back.substr(0, 69), stored.substr(0, 69));
+  ChartRecord chart = Computed(entries[1].record);
+  EXPECT_EQ(GetI16(back, 69), ArcMin(chart.GeoLong[0]));
+  ASSERT_TRUE(AppendChartDbRecord(dir / "k.tsj", Record("New", 2000)));
+  EXPECT_EQ(ReadBytes(dir / "k.tsj").substr(0, 69), stored.substr(0, 69));
+}
+
+TEST(TsjFileTest, NegativeTimeOfDayKeepsItsSign) {
+  struct Case {
+    double packed;
+    std::int32_t seconds;
+  } cases[] = {{-0.30, -1800}, {-1.30, -5400}, {-0.0015, -15}, {0.0, 0}, {14.3015, 52215}};
+  for (const Case& c : cases) {
+    ChartDbRecord r = Record("T", 1990);
+    r.DHNatal = c.packed;
+    TsjRecord tsj{};
+    TsjRecordHeader(r, tsj);
+    std::int32_t stored = 0;
+    std::memcpy(&stored, tsj.data() + 4, 4);
+    EXPECT_EQ(stored, c.seconds) << c.packed;
+    ChartDbRecord back;
+    TsjRecordToDbRecord(tsj, back);
+    EXPECT_NEAR(back.DHNatal, c.packed, 1e-12);
+  }
 }
 
 bool FailingHook(const fs::path&) { return false; }

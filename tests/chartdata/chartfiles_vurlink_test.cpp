@@ -1,6 +1,7 @@
 // Notes file names and the external atlas program: arguments, start and answer file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -127,6 +128,19 @@ TEST(VurLinkTest, DamagedAnswersAreRefused) {
   VurLinkRecord r;
   EXPECT_TRUE(DecodeVurLinkRecord(Answer("", -12.45, -90, 180), r));
   EXPECT_FALSE(ReadVurLinkFile("/nonexistent/VUR_Link.$$$", r));
+}
+
+TEST(VurLinkTest, AnswerFileThatIsNoPlainFileIsNotWaitedFor) {
+  filetest::TempDir dir;
+  const auto fifo = dir / "VUR_Link.$$$";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  VurLinkRecord r;
+  FileResult read = ReadVurLinkFile(fifo, r);  // would block for ever on the FIFO
+  EXPECT_FALSE(read);
+  EXPECT_NE(read.message.find("not a plain file"), std::string::npos) << read.message;
+  std::filesystem::remove(fifo);
+  std::filesystem::create_symlink("/dev/zero", fifo);
+  EXPECT_FALSE(ReadVurLinkFile(fifo, r));
 }
 
 TEST(VurLinkTest, AnswerFieldsTakeHemispheresFromTheSigns) {

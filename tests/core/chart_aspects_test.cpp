@@ -149,7 +149,19 @@ TEST_F(AspectsTest, FormulaEvaluation) {
   EXPECT_EQ(EvaluateFormula(Bytes({0, 250, 252}), p, 0.5), Undefined);
   EXPECT_EQ(EvaluateFormula(Bytes({0, 250, 255}), p, 0.5), Undefined);
   EXPECT_EQ(EvaluateFormula(Bytes({0}) + Section(254, 250, "1.x"), p, 0.5), Undefined);
-  EXPECT_EQ(EvaluateFormula(Bytes({0}) + Section(253, 250, ""), p, 0.5), Undefined);
+  // A moving section that is empty or does not parse adds nothing; the rest still counts.
+  const double later = T2000 + TropicalYear * OneDay;
+  for (const std::string& rate : {std::string(""), std::string("1.x"), std::string("  "),
+                                  std::string("-")}) {
+    EXPECT_DOUBLE_EQ(EvaluateFormula(Bytes({0}) + Section(253, 250, rate) + Bytes({250, 1}), p, later),
+                     30.0)
+        << "[" << rate << "]";
+    EXPECT_NEAR(EvaluateFormula(Bytes({0}) + Section(253, 250, rate) +
+                                    Section(253, 250, "  1.00000"),
+                                p, later),
+                11.0, 1e-9)
+        << "[" << rate << "]";
+  }
   EXPECT_EQ(EvaluateFormula(Bytes({0, 254, 250}) + "1.3", p, 0.5), Undefined);
   EXPECT_DOUBLE_EQ(EvaluateFormula("", p, 0.5), 0.0);
 }

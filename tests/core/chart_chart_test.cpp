@@ -386,6 +386,19 @@ TEST_F(ChartTest, NoInputHangsTheComputation) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+TEST_F(ChartTest, ModeOneStoresAValidDateBeforeJulianDayZero) {
+  // T = -66.123 (JD -122.575) is 31 August 4714 BC, 22:12 UT; in the zone of +3 hours it is
+  // 1 September, 01:12.
+  ChartRecord c = Moscow();
+  c.T = -66.123;
+  ASSERT_TRUE(CalcChart(c, 1, Undefined));
+  EXPECT_EQ(c.Moment.IYear, -4714);
+  EXPECT_EQ(c.Moment.IMonth, 9);
+  EXPECT_EQ(c.Moment.IDay, 1);
+  EXPECT_NEAR(c.Moment.DHNatal, 1.12, 1e-9);
+  EXPECT_NEAR(MomentToCenturies(c.Moment), -66.123, 1e-9);
+}
+
 TEST_F(ChartTest, SingleObjectPositionsMatchAFullChartAndLeaveTheSlotsAlone) {
   ChartRecord c = Moscow();
   c.Mask.fill(1);

@@ -105,6 +105,8 @@ TEST_F(HousesTest, PlacidusAndKochEndNearThePoles) {
       EXPECT_NE(p[3], Undefined);
       EXPECT_NE(k[0], Undefined);
       EXPECT_NE(k[6], Undefined);
+      EXPECT_NE(k[9], Undefined);
+      EXPECT_NE(k[3], Undefined);
     }
   }
   EXPECT_EQ(undefinedPlacidus, 0);
@@ -249,6 +251,27 @@ ChartRecord WithCusps(std::initializer_list<double> cusps) {
   int k = 1;
   for (double x : cusps) c.GeoLong[CuspObject(k++)] = x;
   return c;
+}
+
+TEST_F(HousesTest, KochFromMcKeepsTheMcAndIcAboveThePolarLimit) {
+  // Above 90 - eps the MC's ascensional difference is missing for most MCs; the given MC and
+  // its IC still stand, with the Ascendant and Descendant; the other cusps stay Undefined.
+  int withoutDifference = 0;
+  for (double lat : {67.0, 70.0, 80.0, -75.0, 89.9}) {
+    for (double mc : {0.0, 45.0, 100.0, 200.0, 315.0}) {
+      HouseCusps c;
+      CalcHouseCuspsFromMC(c, mc, 10.0, 0.9, 0.0, lat, HouseKoch);
+      EXPECT_NEAR(AngleDifference(mc, c[9]), 0.0, 1e-9) << lat << " " << mc;
+      EXPECT_NEAR(AngleDifference(mc + 180.0, c[3]), 0.0, 1e-9) << lat << " " << mc;
+      EXPECT_NE(c[0], Undefined) << lat << " " << mc;
+      EXPECT_NE(c[6], Undefined) << lat << " " << mc;
+      if (c[1] == Undefined) {
+        ++withoutDifference;
+        for (int k : {2, 3, 5, 6, 8, 9, 11, 12}) EXPECT_EQ(c[k - 1], Undefined) << k;
+      }
+    }
+  }
+  EXPECT_GT(withoutDifference, 10);
 }
 
 TEST_F(HousesTest, HouseOfLongitude) {

@@ -83,9 +83,8 @@ TEST_F(LunationsTest, EclipseTestAndSearch) {
   const EclipsePair none = FindEclipsesAround(std::nan(""));
   EXPECT_EQ(none.Previous, Undefined);
   EXPECT_EQ(none.Next, Undefined);
-  // Millennia away Delta T moves the true new moons hours from the mean ones
-  // that the eclipse test looks at, and the search finds nothing: a side
-  // without a find is Undefined, never a stale value.
+  // Millennia away Delta T is hours: the mean new moons are tested in
+  // Universal Time, so the search still finds its eclipses there.
   int nothing = 0;
   for (double T : {-30.0, -25.0, 25.0, 30.0}) {
     ChartRecord c;
@@ -100,7 +99,7 @@ TEST_F(LunationsTest, EclipseTestAndSearch) {
       }
     }
   }
-  EXPECT_GT(nothing, 0);
+  EXPECT_EQ(nothing, 0);
 }
 
 TEST_F(LunationsTest, ChartPointsFromTheSearches) {

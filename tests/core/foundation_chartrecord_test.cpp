@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -156,6 +157,56 @@ TEST(FoundationLinkRecord, RefusesImpossibleMoments) {
   }
 }
 
+TEST(FoundationLinkRecord, TakesOnlyWhatTheChartDataDialogTakes) {
+  // Year -2500..3500 of the calendar, time 0..24 h, zone up to 15 h, latitude up to 90, longitude
+  // up to 180 degrees.
+  struct Case {
+    std::int32_t year, month, day;
+    double time, zone, lat, lon;
+    bool taken;
+  };
+  const Case cases[] = {
+      {1990, 12, 25, 14.30, 3.0, 55.45, 37.35, true},
+      {-2500, 1, 1, 0.0, -15.0, -90.0, -180.0, true},
+      {3500, 12, 31, 24.0, 15.0, 90.0, 180.0, true},
+      {-5000, 1, 1, 12.0, 0.0, 0.0, 0.0, false},
+      {2000000000, 1, 1, 12.0, 0.0, 0.0, 0.0, false},
+      {3501, 1, 1, 12.0, 0.0, 0.0, 0.0, false},
+      {0, 1, 1, 12.0, 0.0, 0.0, 0.0, false},  // no year 0
+      {2000, 2, 29, 12.0, 0.0, 0.0, 0.0, true},
+      {1900, 2, 29, 12.0, 0.0, 0.0, 0.0, false},  // Gregorian: not a leap year
+      {1500, 2, 29, 12.0, 0.0, 0.0, 0.0, true},   // Julian: a leap year
+      {-1, 2, 29, 12.0, 0.0, 0.0, 0.0, true},     // 1 BC is a leap year
+      {-2, 2, 29, 12.0, 0.0, 0.0, 0.0, false},
+      {1990, 4, 31, 12.0, 0.0, 0.0, 0.0, false},
+      {1582, 10, 4, 12.0, 0.0, 0.0, 0.0, true},
+      {1582, 10, 5, 12.0, 0.0, 0.0, 0.0, false},  // the days the calendar reform left out
+      {1582, 10, 14, 12.0, 0.0, 0.0, 0.0, false},
+      {1582, 10, 15, 12.0, 0.0, 0.0, 0.0, true},
+      {1990, 1, 1, 1e9, 0.0, 0.0, 0.0, false},
+      {1990, 1, 1, -0.01, 0.0, 0.0, 0.0, false},
+      {1990, 1, 1, 24.0001, 0.0, 0.0, 0.0, false},
+      {1990, 1, 1, 12.0, 1e6, 0.0, 0.0, false},
+      {1990, 1, 1, 12.0, -15.0001, 0.0, 0.0, false},
+      {1990, 1, 1, 12.0, 0.0, 95.0, 0.0, false},
+      {1990, 1, 1, 12.0, 0.0, 1e300, 0.0, false},
+      {1990, 1, 1, 12.0, 0.0, 0.0, -180.5, false},
+  };
+  for (const Case& c : cases) {
+    Bytes b = HandMadeLinkRecord();
+    PutInt32(b, 0, c.year);
+    PutInt32(b, 4, c.month);
+    PutInt32(b, 8, c.day);
+    PutDouble(b, 12, c.time);
+    PutDouble(b, 20, c.zone);
+    PutDouble(b, 107, c.lat);
+    PutDouble(b, 115, c.lon);
+    EXPECT_EQ(ReadChartLinkRecord(AsRecord(b)).has_value(), c.taken)
+        << c.day << "." << c.month << "." << c.year << " " << c.time << " zone " << c.zone << " " << c.lat << " "
+        << c.lon;
+  }
+}
+
 TEST(FoundationLinkFile, ThreeRecordsBadOnesRefusedShortFileIgnored) {
   Bytes file;
   for (int k = 0; k < 3; ++k) {
@@ -181,7 +232,18 @@ TEST(FoundationLinkFile, ThreeRecordsBadOnesRefusedShortFileIgnored) {
   WriteFile(path, Bytes());
   EXPECT_FALSE(ReadLinkFile(path).has_value());
   std::filesystem::remove(path);
-  EXPECT_FALSE(ReadLinkFile(path).has_value());
+  std::string problem = "x";
+  EXPECT_FALSE(ReadLinkFile(path, &problem).has_value());
+  EXPECT_EQ(problem, "");  // a missing file is no problem
+
+  // A FIFO in its place is not waited for, a device not read.
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadLinkFile(path, &problem).has_value());
+  EXPECT_NE(problem.find("not a plain file"), std::string::npos) << problem;
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/zero", path);
+  EXPECT_FALSE(ReadLinkFile(path, &problem).has_value());
+  std::filesystem::remove(path);
 }
 
 TEST(FoundationChartRecord, LinkRecordReplacesOnlyMomentAndName) {

@@ -303,7 +303,7 @@ TEST(FoundationDatedText, ParseDatePlaceText) {
 }
 
 TEST(FoundationCodePages, DosAndWindowsTables) {
-  // Letters map both ways, Ё and ё included.
+  // Letters map both ways.
   for (int c = 0xC0; c <= 0xFF; ++c) {
     const auto dos = WinToDosChar(static_cast<unsigned char>(c));
     EXPECT_EQ(dos, c < 0xF0 ? c - 0x40 : c - 0x10) << c;
@@ -317,18 +317,37 @@ TEST(FoundationCodePages, DosAndWindowsTables) {
     EXPECT_EQ(DosToWinChar(static_cast<unsigned char>(c)), c);
     EXPECT_EQ(WinToDosChar(static_cast<unsigned char>(c)), c);
   }
-  // Box drawing becomes a blank; the signs of the file format survive.
+  // Box drawing becomes a blank; the row 0xF0..0xF7 holds the letters of code page 866, the rest
+  // of the last row the signs of the file format.
   for (int c = 0xB0; c <= 0xDF; ++c) EXPECT_EQ(DosToWinChar(static_cast<unsigned char>(c)), 0x20);
-  const unsigned char dosTail[16] = {0xA8, 0xB8, 0xAB, 0xBB, 0x22, 0x22, 0x20, 0x20,
-                                     0xB0, 0xB7, 0xB7, 0x20, 0x20, 0xA4, 0xB7, 0x20};
-  for (int k = 0; k < 16; ++k) EXPECT_EQ(DosToWinChar(static_cast<unsigned char>(0xF0 + k)), dosTail[k]);
+  EXPECT_EQ(DecodeText("\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7", CodePage::Dos866), "ЁёЄєЇїЎў");
+  EXPECT_EQ(EncodeText("ЁёЄєЇїЎў", CodePage::Dos866), "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7");
+  const unsigned char dosSigns[8] = {0xB0, 0xB7, 0xB7, 0x20, 0x20, 0xA4, 0xB7, 0x20};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(DosToWinChar(static_cast<unsigned char>(0xF8 + k)), dosSigns[k]);
   struct Sign {
     unsigned char win, dos;
   };
-  const Sign signs[] = {{0xA1, 0xF0}, {0xA4, 0xFD}, {0xAB, 0xF2}, {0xB0, 0xF8},
-                        {0xB7, 0xF9}, {0xBB, 0xF3}, {0xBF, 0xF1}, {0x80, 0x20},
-                        {0x96, 0x20}, {0xB9, 0x20}};
+  const Sign signs[] = {{0xA4, 0xFD}, {0xB0, 0xF8}, {0xB7, 0xF9}, {0xAB, 0x22},
+                        {0xBB, 0x22}, {0x80, 0x20}, {0x96, 0x20}, {0xB9, 0x20}};
   for (const auto& s : signs) EXPECT_EQ(WinToDosChar(s.win), s.dos) << int(s.win);
+}
+
+TEST(FoundationCodePages, EveryCharacterEitherTableHoldsRoundTrips) {
+  // A character a table holds is one it maps to something other than the stand-ins (the blank,
+  // and the quotation mark that stands for « and »). Such a character comes back unchanged
+  // through the other table, in either direction.
+  auto standIn = [](unsigned char c) { return c == 0x20 || c == 0x22; };
+  for (int c = 0; c < 256; ++c) {
+    const auto win = static_cast<unsigned char>(c);
+    const unsigned char dos = WinToDosChar(win);
+    if (!standIn(dos) || standIn(win)) {
+      EXPECT_EQ(DosToWinChar(dos), win) << "Windows byte " << c;
+    }
+    const unsigned char asWin = DosToWinChar(win);  // the same byte read as DOS
+    if (!standIn(asWin) || standIn(win)) {
+      EXPECT_EQ(DosToWinChar(WinToDosChar(asWin)), asWin) << "DOS byte " << c;
+    }
+  }
 }
 
 TEST(FoundationCodePages, Windows1251AndUtf8) {

@@ -88,6 +88,45 @@ TEST(FoundationCalendar, RoundTripThroughCenturies) {
   }
 }
 
+TEST(FoundationCalendar, EveryMomentHasAValidDate) {
+  // Before JD 0 (4713 BC) the integer parts must be taken downwards: truncation gave months 0
+  // and below and negative days there.
+  const int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int year = -5000; year <= 5000; year += 7) {
+    if (year == 0) continue;
+    for (int month = 1; month <= 12; ++month) {
+      for (int day : {1, 17, 28, monthDays[month - 1]}) {
+        if (year == 1582 && month == 10 && day > 4 && day < 15) continue;
+        for (double hour : {0.0, 9.75, 23.5}) {
+          const double T = DateToCenturies(year, month, day, hour);
+          int y, m, d;
+          double h, ph;
+          CenturiesToDate(T, y, m, d, h, ph);
+          // Leap days that the year does not have come back as 1 March.
+          if (m == 3 && d == 1 && month == 2) continue;
+          ASSERT_EQ(y, year) << year << "-" << month << "-" << day;
+          ASSERT_EQ(m, month) << year << "-" << month << "-" << day;
+          ASSERT_EQ(d, day) << year << "-" << month << "-" << day;
+          ASSERT_NEAR(h, hour, 1e-5) << year << "-" << month << "-" << day;
+        }
+      }
+    }
+  }
+  // Every moment, also between whole days, splits into a date that exists.
+  for (double T = -66.3; T < -65.9; T += 0.00137) {
+    int y, m, d;
+    double h, ph;
+    CenturiesToDate(T, y, m, d, h, ph);
+    ASSERT_GE(m, 1) << T;
+    ASSERT_LE(m, 12) << T;
+    ASSERT_GE(d, 1) << T;
+    ASSERT_LE(d, monthDays[m - 1]) << T;
+    ASSERT_GE(h, 0.0) << T;
+    ASSERT_LT(h, 24.0) << T;
+    ASSERT_NEAR(DateToCenturies(y, m, d, h), T, 1e-9) << T;
+  }
+}
+
 TEST(FoundationCalendar, MidnightCarriesIntoTheNextDay) {
   struct Case {
     int year, month, day;  // the day that ends
@@ -164,8 +203,8 @@ TEST(FoundationDeltaT, TableFileAndFormula) {
       {DateToCenturies(2025, 1, 1, 0.0), 69.00, 1e-9},
       {DateToCenturies(1850, 1, 1, 0.0), 9.27, 1e-9},
       {DateToCenturies(1620, 1, 1, 0.0), 66.55, 1e-9},
-      {DateToCenturies(1900, 1, 1, 0.0), -1.99, 1e-9},       // 1900.0 is outside the table
-      {DateToCenturies(1981, 1, 1, 0.0), 51.38, 1e-9},
+      {DateToCenturies(1870, 1, 1, 0.0), 2.34, 1e-9},        // 30 years from the table
+      {DateToCenturies(2001, 1, 1, 0.0), 64.09, 1e-9},
       {DateToCenturies(-1001, 1, 1, 0.0), 25398.1, 1e-6},    // first row
       {DateToCenturies(2150, 1, 1, 0.0), 121.66, 1e-6},      // last row
   };
@@ -187,28 +226,37 @@ TEST(FoundationDeltaT, FormulaOnlyBeyondTheFile) {
   auto formula = [](double T) {
     return (0.41 + 1.2053 * T + 0.4992 * T * T) * 60.0 * (OneDay / 86400.0) / OneSecond - 29.0;
   };
-  for (double T : {-40.0, -30.0, 2.6, 5.0}) {
+  // Two centuries beyond either end of the yearly values the parabola holds unchanged.
+  for (double T : {-45.0, -31.5, 4.6, 6.0}) {
     SCOPED_TRACE(T);
     EXPECT_NEAR(Seconds(DeltaT(T)), formula(T), 1e-3);
   }
 }
 
-TEST(FoundationDeltaT, NoJumpAtTheEdgesOfTheTable) {
-  // The old formula jumped by about 22 s at 1981 and gave ~98 s for 2000.
-  // The table starts from -4.22 s in 1900 where the observations give -2 s,
-  // so its lower edge keeps a step of about 2 s.
-  struct Edge {
-    double year, maxStep;
-  };
-  for (const Edge e : {Edge{1900.5, 2.5}, Edge{1980.5, 1.0}}) {
-    const double T = (e.year - 1900.0) / 100.0;
-    const double before = Seconds(DeltaT(T - 1e-9));
-    const double after = Seconds(DeltaT(T + 1e-9));
-    EXPECT_LT(std::fabs(after - before), e.maxStep) << e.year;
+TEST(FoundationDeltaT, NoStepFrom3000BcTo3000Ad) {
+  // Where the sources meet (the parabola and the yearly values in 1001 BC and 2150, the yearly
+  // values and the 1900..1980 table) Delta T jumped by up to 2300 s. Day by day it now changes
+  // at most by its own rate (below 0.1 s a day in 3000 BC) plus the sub-second seams that the
+  // table's choice of pairs by the rounded year leaves.
+  const double from = DateToCenturies(-3000, 1, 1, 0.0);
+  const double to = DateToCenturies(3000, 1, 1, 0.0);
+  double previous = Seconds(DeltaT(from));
+  double largest = 0;
+  double where = from;
+  for (double T = from + OneDay; T <= to; T += OneDay) {
+    const double now = Seconds(DeltaT(T));
+    const double step = std::fabs(now - previous);
+    if (step > largest) {
+      largest = step;
+      where = T;
+    }
+    previous = now;
   }
-  // Smooth over the recent decades: no step between samples a month apart.
-  for (double T = 0.81; T < 1.3; T += 1.0 / 1200) {
-    ASSERT_LT(std::fabs(Seconds(DeltaT(T + 1.0 / 1200)) - Seconds(DeltaT(T))), 0.2) << T;
+  EXPECT_LT(largest, 0.45) << "at year " << 1900 + where * 100;
+  // The seams themselves, just before and after.
+  for (double seam : {DeltaTYearly.front().T, DeltaTYearly.back().T, 0.005, 0.805}) {
+    EXPECT_LT(std::fabs(Seconds(DeltaT(seam + 1e-9)) - Seconds(DeltaT(seam - 1e-9))), 0.01)
+        << seam;
   }
 }
 

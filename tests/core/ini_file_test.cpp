@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/ini.h"
+#include "core/outsidefile.h"
 
 namespace orva {
 namespace {
@@ -62,6 +63,7 @@ const std::string kSample =
     "Bad=12abc\r\n"
     "Flag=2\r\n"
     "Trailing=a b \r\n"
+    "Place = Moscow \t\r\n"
     "odd line without equals\r\n"
     "[Empty]\r\n";
 
@@ -96,7 +98,8 @@ TEST_F(IniFileTest, ReadsValues) {
   EXPECT_EQ(ini.ReadInteger("Ёлка", "Bad", -5), -5);
   EXPECT_TRUE(ini.ReadBool("Ёлка", "Flag", false));
   EXPECT_FALSE(ini.ReadBool("Ёлка", "Missing", false));
-  EXPECT_EQ(ini.ReadString("Ёлка", "Trailing", ""), "a b ");
+  EXPECT_EQ(ini.ReadString("Ёлка", "Trailing", ""), "a b");  // blanks around "=" and the value go
+  EXPECT_EQ(ini.ReadString("Ёлка", "Place", ""), "Moscow");
   EXPECT_EQ(ini.ReadString("Nowhere", "Name", "def"), "def");
   EXPECT_TRUE(ini.SectionExists("EMPTY"));
   EXPECT_EQ(ini.ReadSectionKeys("Main"), (std::vector<std::string>{"Name", "Count"}));
@@ -200,7 +203,21 @@ TEST_F(IniFileTest, ReportsAFileThatCannotBeWritten) {
     std::string error;
     EXPECT_FALSE(ini.UpdateFile(&error));
     EXPECT_NE(error.find("a.ini"), std::string::npos);
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;  // the system's reason
     ini.DiscardChanges();
+  }
+  {
+    // A file the user made read-only is not replaced.
+    const fs::path file = dir_ / "ro.ini";
+    Spit(file, kSample);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+    TSpecIniFile ini(file.string());
+    ini.WriteString("Main", "Name", "x");
+    std::string error;
+    EXPECT_FALSE(ini.UpdateFile(&error));
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    ini.DiscardChanges();
+    EXPECT_EQ(Slurp(file), kSample);
   }
   if (::geteuid() == 0) return;  // root writes into read-only folders
   const fs::path file = dir_ / "a.ini";
@@ -214,6 +231,76 @@ TEST_F(IniFileTest, ReportsAFileThatCannotBeWritten) {
   ini.DiscardChanges();
   fs::permissions(dir_, fs::perms::owner_all);
   EXPECT_EQ(Slurp(file), kSample);
+}
+
+TEST_F(IniFileTest, IntegersOutsideInt32AreNoNumbers) {
+  TSpecIniFile ini((dir_ / "a.ini").string());
+  struct Case {
+    const char* text;
+    std::int32_t expected;
+  } cases[] = {{"4294967296", -7},  {"-2147483649", -7}, {"2147483648", -7},
+               {"0x100000000", -7}, {"99999999999999999999", -7},
+               {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"0xFFFFFFFF", -1}};
+  for (const Case& c : cases) {
+    ini.WriteString("S", "Kind", c.text);
+    EXPECT_EQ(ini.ReadInteger("S", "Kind", -7), c.expected) << c.text;
+  }
+  ini.DiscardChanges();
+}
+
+TEST_F(IniFileTest, SymbolicLinkToTheFileStaysALink) {
+  const fs::path real = dir_ / "shared" / "OrvaS.scn";
+  fs::create_directories(real.parent_path());
+  Spit(real, kSample);
+  fs::create_symlink(real, dir_ / "OrvaS.scn");
+  TSpecIniFile ini((dir_ / "OrvaS.scn").string());
+  ini.WriteString("Main", "Name", "changed");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_TRUE(fs::is_symlink(dir_ / "OrvaS.scn"));
+  EXPECT_EQ(TSpecIniFile(real.string()).ReadString("Main", "Name", ""), "changed");
+}
+
+TEST_F(IniFileTest, OnlyPlainFilesAreRead) {
+  // A FIFO would block the program for ever, a device would never end.
+  const fs::path fifo = dir_ / "OrvaInterLinkIni.$$$";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "ORVANTIS.ZDI");
+  for (const fs::path& p : {fifo, dir_ / "ORVANTIS.ZDI"}) {
+    SCOPED_TRACE(p.string());
+    TSpecIniFile ini(p.string());
+    EXPECT_FALSE(ini.Loaded());
+    EXPECT_NE(ini.LoadError().find(p.string()), std::string::npos) << ini.LoadError();
+    EXPECT_TRUE(ini.ReadSections().empty());
+  }
+  // Too large for an ini file.
+  const fs::path huge = dir_ / "huge.ini";
+  {
+    std::ofstream out(huge, std::ios::binary);
+    out << "[S]\r\nK=1\r\n";
+  }
+  fs::resize_file(huge, IniFileMaxBytes + 1);  // a sparse file: no disk space used
+  TSpecIniFile big(huge.string());
+  EXPECT_FALSE(big.Loaded());
+  EXPECT_NE(big.LoadError().find("too large"), std::string::npos) << big.LoadError();
+}
+
+TEST_F(IniFileTest, ManySectionsEachFoundByItsName) {
+  // Sections are looked up by name, not by a walk through the file.
+  std::string text;
+  const int count = 20000;
+  for (int i = 0; i < count; ++i) text += "[Scan" + std::to_string(i) + "]\nUse=" + std::to_string(i) + "\n";
+  text += "[scan7]\nExtra=1\n";  // the same section again, in another case
+  Spit(dir_ / "many.scn", text);
+  TSpecIniFile ini((dir_ / "many.scn").string());
+  EXPECT_EQ(ini.ReadSections().size(), static_cast<std::size_t>(count));
+  for (int i : {0, 7, 12345, count - 1}) EXPECT_EQ(ini.ReadInteger("SCAN" + std::to_string(i), "Use", -1), i);
+  EXPECT_EQ(ini.ReadInteger("Scan7", "Extra", 0), 1);
+  ini.EraseSection("scan12345");
+  EXPECT_FALSE(ini.SectionExists("Scan12345"));
+  EXPECT_TRUE(ini.SectionExists("Scan12346"));
+  ini.WriteString("Scan12345", "Use", "back");
+  EXPECT_EQ(ini.ReadSections().back(), "Scan12345");
+  ini.DiscardChanges();
 }
 
 TEST_F(IniFileTest, ElementSets) {

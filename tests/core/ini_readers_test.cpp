@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "core/chartrecord.h"
 #include "core/ini.h"
+#include "outside_files_testing.h"
 
 namespace orva {
 namespace {
@@ -228,6 +230,30 @@ TEST_F(IniReadersTest, WheelLayout) {
   EXPECT_EQ(w[2], 496);
   EXPECT_EQ(w[54], 7);
   EXPECT_EQ(w[56], 0);  // "Fill_House" defaults to 0
+}
+
+TEST_F(IniReadersTest, FifosAndDevicesInPlaceOfSettingsFilesChangeNothing) {
+  // A FIFO would block the start for ever; a link to /dev/zero would be read without end.
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  for (const fs::path& p : {fifo, dir_ / "zero"}) {
+    SCOPED_TRACE(p.string());
+    outsidetest::ReturnsPromptly(fifo, [&] {
+      Settings s;
+      const Settings before = s;
+      ReadSystemIni(s, p.string());
+      OpenPhaseFile(s, p.string());
+      WheelLayout layout = s.Wheel1;
+      ReadWheelLayout(layout, p.string(), "ZOD_1");
+      EXPECT_EQ(layout, before.Wheel1);
+      EXPECT_FALSE(s.PhaseFileOpen);
+      EXPECT_EQ(s.ScalePercent, before.ScalePercent);
+      EXPECT_EQ(s.D_Data_SaveDrive, before.D_Data_SaveDrive);
+      ReadSettingsIni(p.string(), ElementSet{0, 1, 4});
+    });
+  }
+  EXPECT_EQ(CurrentSettings()->DateOrder, Settings().DateOrder);
 }
 
 TEST_F(IniReadersTest, PhaseFile) {

@@ -59,19 +59,34 @@ TEST_F(CoreEditsTest, HourEdit) {
   EXPECT_EQ(e.GetMaxValue(), 24.0);
 }
 
-TEST_F(CoreEditsTest, ValueShownByItsOwnTextSurvivesFocusPasses) {
+TEST_F(CoreEditsTest, EveryFocusLossChecksTheText) {
+  // Text that the program puts into the edit is checked as typed text is.
+  struct Case { const char* text; const char* shown; double value; std::size_t beeps; };
   THEditMask e;
   e.SetHEditMaskType(THEditMaskType::H24);
+  e.SetValue(9.3);
+  for (const Case& c : {
+           Case{"25  h 00 m  00 s", "09  h 30 m  00 s", 9.3, 1},
+           Case{"10  h 15 m  00 s", "10  h 15 m  00 s", 10.15, 1},
+           Case{"10  h 15 m  00 s", "10  h 15 m  00 s", 10.15, 1},  // a pass without a change
+           Case{"07  h 61 m  00 s", "10  h 15 m  00 s", 10.15, 2},
+       }) {
+    e.setText(c.text);
+    e.WMKillFocus();
+    EXPECT_EQ(e.text(), c.shown) << c.text;
+    EXPECT_DOUBLE_EQ(e.GetValue(), c.value) << c.text;
+    EXPECT_EQ(fake_.beeps.size(), c.beeps) << c.text;
+  }
+  // A value that its own text cannot show: the fallback text, which the next focus loss takes.
   e.SetValue(24.0);
-  EXPECT_EQ(e.text(), "24  h 00 m  00 s");
-  e.WMKillFocus();  // a focus pass without an edit
+  EXPECT_EQ(e.text(), "12  h 00 m  00 s");
+  EXPECT_EQ(e.GetValue(), 24.0);
   e.WMKillFocus();
-  EXPECT_EQ(e.GetValue(), 24.0);
-  EXPECT_TRUE(fake_.beeps.empty());
-  TypeAndLeave(e, "99  h 00 m  00 s");  // a bad entry comes back as the value held
-  EXPECT_EQ(e.text(), "24  h 00 m  00 s");
-  EXPECT_EQ(e.GetValue(), 24.0);
-  EXPECT_EQ(fake_.beeps.size(), 1u);
+  EXPECT_EQ(e.GetValue(), 12.0);
+  EXPECT_EQ(fake_.beeps.size(), 2u);
+  TypeAndLeave(e, "99  h 00 m  00 s");
+  EXPECT_EQ(e.text(), "12  h 00 m  00 s");
+  EXPECT_EQ(fake_.beeps.size(), 3u);
 
   THEditMask fresh;  // a new edit shows the value it holds
   fresh.SetHEditMaskType(THEditMaskType::H24);

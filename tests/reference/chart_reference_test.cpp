@@ -150,4 +150,31 @@ TEST_F(ChartReference, PrenatalNewMoonWithinThreeMinutes) {
 }
 
 }  // namespace
+TEST_F(ChartReference, EclipsePointsFindTheReferencesEclipsesAcrossMillennia) {
+  // The eclipse points search their new moons in Universal Time: in antiquity and in the far
+  // future Delta T is hours, and the Moon moves half a degree an hour.
+  int compared = 0;
+  for (int year : {-1200, -400, 300, 1200, 2400, 2900}) {
+    const double start = swe_julday(year < 0 ? year + 1 : year, 1, 1, 0.0,
+                                    year < 1582 ? SE_JUL_CAL : SE_GREG_CAL);
+    double from = start;
+    for (int found = 0; found < 3;) {
+      double tret[10];
+      char err[256];
+      const int type = swe_sol_eclipse_when_glob(from, SEFLG_MOSEPH, 0, tret, 0, err);
+      ASSERT_GT(type, 0) << err;
+      from = tret[0] + 20.0;
+      if (!(type & SE_ECL_CENTRAL)) continue;  // partial ones may lie beyond our cheap test
+      ++found;
+      const double eclipse = (tret[0] - 2415020.0) / 36525.0;
+      const EclipsePair after = FindEclipsesAround(eclipse + 3.0 * OneDay);
+      const EclipsePair before = FindEclipsesAround(eclipse - 3.0 * OneDay);
+      EXPECT_LT(std::abs(after.PreviousMoment - eclipse), 2.0 * OneDay / 24.0) << year;
+      EXPECT_LT(std::abs(before.NextMoment - eclipse), 2.0 * OneDay / 24.0) << year;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 18);
+}
+
 }  // namespace orva

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/chartrecord.h"
@@ -177,6 +178,47 @@ TEST_F(StartupTest, ShortLinkFileChangesNothing) {
   EXPECT_EQ(ChartSlot(0).AstName, "NonName1");
   EXPECT_EQ(ChartSlot(2).AstName, "Transit");
   EXPECT_EQ(ChartSlot(2).Moment.IYear, 2024);
+}
+
+TEST_F(StartupTest, LinkRecordOutsideWhatAChartHoldsKeepsTheDefaults) {
+  // The year -5000 and a latitude of 95 degrees are no charts; the record between them is.
+  CopyTechniques();
+  std::string bytes;
+  for (int i = 0; i < 3; ++i) {
+    ChartLinkRecord r;
+    r.Moment = {i == 0 ? -5000 : 1990, 4, 10, 7.3, 2.0, "Киев", i == 2 ? 95.0 : 50.27, 30.31, 0.0};
+    r.AstName = "Link " + std::to_string(i + 1);
+    std::array<unsigned char, ChartLinkRecordSize> buf{};
+    WriteChartLinkRecord(r, buf);
+    bytes.append(reinterpret_cast<const char*>(buf.data()), buf.size());
+  }
+  std::ofstream(dir_ / "OrvaInterLink.$$$", std::ios::binary) << bytes;
+  TScanList scans;
+  std::string message;
+  StartupNotes notes;
+  ASSERT_TRUE(RunStartup(folder_, scans, message, now_, &notes));
+  EXPECT_EQ(ChartSlot(0).AstName, "NonName1");
+  EXPECT_EQ(ChartSlot(0).Moment.IYear, 2024);
+  EXPECT_EQ(ChartSlot(1).AstName, "Link 2");
+  EXPECT_EQ(ChartSlot(2).AstName, "Transit");
+  EXPECT_DOUBLE_EQ(ChartSlot(2).Moment.DLatitude, CurrentSettings()->DefaultLat);
+  ASSERT_EQ(notes.skipped.size(), 1u);
+  EXPECT_NE(notes.skipped[0].find("record 1 "), std::string::npos) << notes.skipped[0];
+  EXPECT_NE(notes.skipped[0].find("record 3 "), std::string::npos) << notes.skipped[0];
+}
+
+TEST_F(StartupTest, FifosInPlaceOfOutsideFilesNeitherBlockNorCount) {
+  CopyTechniques();
+  for (const char* name : {"OrvaInterLink.$$$", "OrvaInterLinkIni.$$$", "Phase.dat", "windows/Orva_System.ini"})
+    ASSERT_EQ(::mkfifo((dir_ / name).c_str(), 0600), 0) << name;
+  fs::create_symlink("/dev/zero", dir_ / "ORVANTIS.ZDI");
+  TScanList scans;
+  std::string message;
+  StartupNotes notes;
+  ASSERT_TRUE(RunStartup(folder_, scans, message, now_, &notes));
+  EXPECT_EQ(ChartSlot(0).AstName, "NonName1");
+  EXPECT_FALSE(CurrentSettings()->PhaseFileOpen);
+  EXPECT_EQ(notes.skipped.size(), 5u);
 }
 
 TEST(StartupClock, CurrentLocalClockIsAValidMoment) {

@@ -88,6 +88,8 @@ TEST(TimeAxisCaptionTest, YearDateOrNothingByTheMarks) {
   // The noted date is the local one: 23:00 UT with zone +3 is the next day.
   AxisCaptionMarks none;
   EXPECT_EQ(HorizontalAxisCaption(none, At(2024, 3, 5, 23), 3.0), "6 Mar. 2024");
+  // Before Julian Day 0 as well.
+  EXPECT_EQ(HorizontalAxisCaption(none, At(-5000, 1, 1, 12), 0.0), "1 Jan. -5000");
 }
 
 TEST(TimeAxisWalkTest, TicksAtBoundariesAndNothingForAnEmptyAxis) {

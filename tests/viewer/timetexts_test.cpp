@@ -116,6 +116,32 @@ TEST(TimeTexts, DayNotPaddedInLayoutTenAndUnusualYears) {
   EXPECT_EQ(Text(11, At(12345, 1, 15, 12, 0, 0), 0), "Янв. 12345");
 }
 
+TEST(TimeTexts, MomentsBeforeJulianDayZero) {
+  // 4713 BC and earlier: the dates, month names and weekdays of the far past.
+  struct Case { int layout; double T; const char* text; };
+  const Case cases[] = {
+      {10, At(-5000, 1, 1, 12, 0, 0), "1 Янв. -5000"},
+      {11, At(-5000, 12, 31, 12, 0, 0), "Дек. -5000"},
+      {1, At(-4714, 9, 30, 18, 15, 0), "30.09.-4714  18:15"},
+      {4, At(-4713, 1, 1, 0, 0, 0), "01.01.-4713"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Text(c.layout, c.T, 0), c.text) << c.text;
+  std::string text;
+  FormatLocalDateTime(1, true, text, At(-5000, 1, 1, 12, 0, 0), 0.0, 0);
+  EXPECT_EQ(text.substr(0, 19), "01.01.-5000  12:00 ");
+  EXPECT_EQ(DayOfWeekAt(At(-5000, 1, 1, 12, 0, 0) + 7 * OneDay, 0.0),
+            DayOfWeekAt(At(-5000, 1, 1, 12, 0, 0), 0.0));
+}
+
+TEST(TimeTexts, NameLookupsOutsideTheTablesAreEmpty) {
+  EXPECT_STREQ(MonthShortName(0, 3), "Март.");
+  EXPECT_STREQ(MonthShortName(1, 12), "Dec.");
+  for (const auto& [row, month] : {std::pair{0, 0}, {0, 13}, {1, -3}, {2, 5}, {-1, 5}})
+    EXPECT_STREQ(MonthShortName(row, month), "") << row << " " << month;
+  EXPECT_EQ(WeekdayShortName(1), "Вс");
+  for (int day : {0, 8, -1}) EXPECT_EQ(WeekdayShortName(day), "") << day;
+}
+
 TEST(TimeTexts, MonthNamesTable) {
   EXPECT_STREQ(MonthShortNames[0][1], "Янв.");
   EXPECT_STREQ(MonthShortNames[0][5], "Май");
