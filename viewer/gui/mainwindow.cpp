@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "chartdata/gui/chartdatadialog.h"
+#include "core/chart.h"
 #include "core/conv.h"
 #include "core/gui/fonts.h"
 #include "core/gui/platform.h"
@@ -36,6 +38,7 @@
 #include "viewer/techniqueprofiles.h"
 #include "viewer/techniques.h"
 #include "viewer/timeaxes.h"
+#include "viewer/timebounds.h"
 #include "viewer/timetexts.h"
 
 namespace orva {
@@ -363,6 +366,38 @@ void TForm1::keyPressEvent(QKeyEvent* e) {
     return;
   }
   TOrvaFontForm::keyPressEvent(e);
+}
+
+// The time bounds: the bound is edited as the scratch chart 5, then the two are settled.
+namespace {
+
+bool EditTimeBound(QWidget* window, MomentRecord& bound, const char* name) {
+  ChartRecord& scratch = ChartSlot(5);
+  scratch.Moment = bound;
+  scratch.AstName = name;
+  if (!EditChartData(6, window->font(), name, false, false, false, false)) return false;
+  bound = scratch.Moment;
+  return true;
+}
+
+}  // namespace
+
+void TForm1::BitBtn2Click() {
+  if (!EditTimeBound(this, TMinMoment, "TMin")) return;
+  SettleTimeBounds(TMinMoment, TMaxMoment, true);
+  ClearResults();
+}
+
+void TForm1::BitBtn3Click() {
+  if (!EditTimeBound(this, TMaxMoment, "TMax")) return;
+  SettleTimeBounds(TMinMoment, TMaxMoment, false);
+  ClearResults();
+}
+
+void TForm1::BitBtn4Click() {
+  if (!EditChartData(1, font(), "Natal", true, true, true, false)) return;
+  CalcChartEx(ChartSlot(0), 0, 1, Undefined);
+  ClearResults();
 }
 
 void TForm1::ListBox1Click() {

@@ -90,9 +90,9 @@ class TForm1 : public TOrvaFontForm {
   void PaintBox1Paint(Canvas& canvas, const QRect& client);
   void PaintBox1MouseMove(int x, int y);
   void Timer1Timer();
-  void BitBtn2Click() {}   // TMin: the chart data dialog comes later
-  void BitBtn3Click() {}   // TMax
-  void BitBtn4Click() {}   // Natal
+  void BitBtn2Click();     // TMin
+  void BitBtn3Click();     // TMax
+  void BitBtn4Click();     // Natal
   void BitBtn12Click();    // natal objects
   void BitBtn1Click();     // techniques
   void BitBtn6Click();     // options
