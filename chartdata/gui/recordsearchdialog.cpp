@@ -232,24 +232,24 @@ void TD_FindRecord::BitBtn1Click() {
     std::vector<std::string> found;
     std::size_t posted = 0;
     auto last = std::chrono::steady_clock::now();
-    auto post = [&](bool finished) {
+    auto post = [&](bool finished, const std::string& error) {
       std::vector<std::string> batch(found.begin() + static_cast<std::ptrdiff_t>(posted), found.end());
       posted = found.size();
       last = std::chrono::steady_clock::now();
       QMetaObject::invokeMethod(
           this,
-          [self, generation, batch = std::move(batch), finished] {
-            if (self) self->AddFiles(generation, batch, finished);
+          [self, generation, batch = std::move(batch), finished, error] {
+            if (self) self->AddFiles(generation, batch, finished, error);
           },
           Qt::QueuedConnection);
     };
     ScanControl control;
     control.stop = stop.get();
     control.pump = [&] {
-      if (found.size() > posted && std::chrono::steady_clock::now() - last >= BatchInterval) post(false);
+      if (found.size() > posted && std::chrono::steady_clock::now() - last >= BatchInterval) post(false, {});
     };
-    walk(folder, found, control);
-    post(true);
+    const FileResult walked = walk(folder, found, control);
+    post(true, walked.message);
   });
 }
 
@@ -257,7 +257,8 @@ void TD_FindRecord::BitBtn2Click() {
   if (stop_) stop_->store(true);
 }
 
-void TD_FindRecord::AddFiles(unsigned generation, const std::vector<std::string>& files, bool finished) {
+void TD_FindRecord::AddFiles(unsigned generation, const std::vector<std::string>& files, bool finished,
+                             const std::string& error) {
   if (generation != generation_) return;
   const QIcon none = Circle(Qt::transparent);
   for (const std::string& f : files) {
@@ -267,6 +268,8 @@ void TD_FindRecord::AddFiles(unsigned generation, const std::vector<std::string>
   if (finished) {
     if (worker_.joinable()) worker_.join();
     SetScanning(false);
+    // A folder that cannot be listed at all is reported (a sub-folder is passed over).
+    if (!error.empty()) ShowMessage(this, Q(error), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
   }
 }
 

@@ -275,6 +275,14 @@ TEST_F(RecordSearchTest, TheWalkLeavesTheWindowResponsiveAndStopEndsIt) {
   EXPECT_TRUE(d.Scanning());
   d.reject();
   EXPECT_FALSE(d.Scanning());
+  // A folder that cannot be listed is reported.
+  d.Walk = [](const std::string&, std::vector<std::string>&, const ScanControl&) {
+    return FileResult::Fail("Cannot read the folder \"x\"");
+  };
+  d.show();
+  d.BitBtn1Click();
+  d.WaitForScan();
+  EXPECT_EQ(Messages(), "Cannot read the folder \"x\"\n");
 }
 
 }  // namespace
