@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +138,7 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   OKBtn = new QPushButton("OK", this);
   OKBtn->setObjectName("OKBtn");
   OKBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  OKBtn->setDefault(true);
   CancelBtn = new QPushButton("Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -160,7 +162,6 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(ListBox2, &QListWidget::currentRowChanged, this, [this] { ListBox2Click(); });
   connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-  connect(Edit1, &QLineEdit::returnPressed, this, [this] { BitBtn3Click(); });
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -186,6 +187,20 @@ void TD_FindRecord::FormShow() {
   Panel2->setText(U("Записи БД"));
   SpeedButton1->setText(U("Следующая"));
   Edit1->setFocus();
+}
+
+void TD_FindRecord::keyPressEvent(QKeyEvent* e) {
+  // Enter finds in the search text, opens a folder in the folder list (that list's own), and
+  // takes the chosen record anywhere else.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    QWidget* focus = focusWidget();
+    if (focus == Edit1) {
+      BitBtn3Click();
+      return;
+    }
+    if (focus == DirectoryListBox1) return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TD_FindRecord::done(int result) {

@@ -86,6 +86,7 @@ class TD_FindRecord : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void done(int result) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void StopScan();
