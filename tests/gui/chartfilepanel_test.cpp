@@ -296,11 +296,13 @@ TEST_F(ChartFilePanelTest, SearchOpensTheFoundRecordAndGlidesThePointerOntoIt) {
   EXPECT_EQ(platform_.cursorMoves.front(), QPoint(3, 4));
   EXPECT_EQ(platform_.cursorMoves.back(), d->ListBox1->mapToGlobal(QPoint(d->ListBox1->width() / 2, 5)));
 
-  // Once the stop key was pressed, a glide leaves the pointer where it was.
+  // A stop key pressed before does not stop the next glide; one pressed during it ends it there.
   StopKeyFlag = 1;
   platform_.cursor = QPoint(3, 4);
   platform_.cursorMoves.clear();
+  platform_.onSleep = [](int) { StopKeyFlag = 1; };
   d->GlideCursorTo(nullptr, d->ListBox1);
+  platform_.onSleep = {};
   EXPECT_EQ(platform_.cursorMoves, (std::vector<QPoint>{QPoint(3, 4)}));
 }
 

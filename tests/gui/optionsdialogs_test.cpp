@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/conv.h"
 #include "core/gui/ephemerisfolderdialog.h"
 #include "core/gui/platform.h"
 #include "core/gui/pointerguide.h"
@@ -336,7 +337,7 @@ TEST_F(OptionsDialogsTest, GlideLeadsThePointerToTheListAndAStopKeyEndsIt) {
   GlidePointerTo(nullptr, list);
   ASSERT_EQ(platform_.cursorMoves.size(), 301u);
   EXPECT_EQ(platform_.cursorMoves.front(), QPoint(0, 0));
-  EXPECT_EQ(platform_.cursorMoves[150], QPoint(std::lround(target.x() / 2.0), std::lround(target.y() / 2.0)));
+  EXPECT_EQ(platform_.cursorMoves[150], QPoint(ScaleToRange(0, target.x(), 0, 300, 150), ScaleToRange(0, target.y(), 0, 300, 150)));
   EXPECT_EQ(platform_.cursorMoves.back(), target);
   EXPECT_EQ(std::accumulate(platform_.sleeps.begin(), platform_.sleeps.end(), 0), 301 * 4);
 

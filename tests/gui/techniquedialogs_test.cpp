@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -77,8 +78,14 @@ TEST_F(TechniqueDialogsTest, ListShowsOneRowPerTechniqueWithTheVisibilitiesOfIts
       EXPECT_EQ(row->UseBox->palette().color(QPalette::WindowText) == QColor(255, 0, 0), scan.Use);
     }
     EXPECT_EQ(d->Panel3->height(), 21 * 23);
-    // The whole row is reachable: the rows' panel fits the scroll box's width.
-    EXPECT_LE(d->Panel3->width(), d->ScrollBox1->viewport()->width());
+    // Every name shows whole, and the whole row is reachable: it lies on the rows' panel, which
+    // fits the scroll box or scrolls far enough (on a narrow screen).
+    for (TRaswStatus* row : d->Rows) {
+      EXPECT_GE(row->UseBox->width(), row->UseBox->sizeHint().width()) << row->Caption().toStdString();
+      EXPECT_LE(row->x() + row->OptionBoxes[7]->geometry().right(), d->Panel3->width());
+    }
+    const int hidden = d->Panel3->width() - d->ScrollBox1->viewport()->width();
+    EXPECT_LE(hidden, std::max(0, d->ScrollBox1->horizontalScrollBar()->maximum()));
     d->BitBtn2->click();
   });
   EditScanList(QFont(), scans_, 0, nullptr);

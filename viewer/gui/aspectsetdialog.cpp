@@ -30,6 +30,7 @@ TTD_Aspect::TTD_Aspect(QWidget* parent) : QDialog(parent) {
   CheckListBox1->setWrapping(true);
   CheckListBox1->setResizeMode(QListView::Adjust);
   CheckListBox1->setUniformItemSizes(true);
+  CheckListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   top->addWidget(CheckListBox1, 1);
 
   auto* groups = new QVBoxLayout;
@@ -107,8 +108,8 @@ void TTD_Aspect::ArrangeColumns() {
   const int perColumn = (CheckListBox1->count() + 1) / 2;
   if (perColumn == 0) return;
   const QSize area = CheckListBox1->viewport()->size();
-  const int rowHeight = std::max(CheckListBox1->fontMetrics().height() + 4, area.height() / perColumn - 1);
-  CheckListBox1->setGridSize(QSize(std::max(60, area.width() / 2 - 2), rowHeight));
+  const int rowHeight = std::max(CheckListBox1->fontMetrics().height() + 4, (area.height() - 2) / perColumn);
+  CheckListBox1->setGridSize(QSize(std::max(60, (area.width() - 2) / 2), rowHeight));
 }
 
 bool TTD_Aspect::ItemTicked(int aspect) const {

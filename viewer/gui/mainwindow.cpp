@@ -463,12 +463,6 @@ FileDialogRequest ProfileRequest(const char* caption) {
 
 void TForm1::RecomputeNatalChart() { CalcChartEx(ChartSlot(0), 0, 1, Undefined); }
 
-void TForm1::KeepTimeBounds() {
-  if (MomentToCenturies(TMaxMoment) < MomentToCenturies(TMinMoment)) std::swap(TMinMoment, TMaxMoment);
-  const double tMin = MomentToCenturies(TMinMoment);
-  if (MomentToCenturies(TMaxMoment) - tMin < OneDay / 48) CenturiesToMoment(TMaxMoment, tMin + OneDay / 48);
-}
-
 void TForm1::BitBtn12Click() {
   ChartRecord& natal = ChartSlot(0);
   const std::string formula = CurrentFormulaString();
@@ -512,7 +506,7 @@ void TForm1::BitBtn10Click() {
   }
   ComboBox1->setCurrentIndex(profile.TmeStep);
   CenturiesToMoment(TMaxMoment, MomentToCenturies(TMinMoment) + profile.TimeSpan * OneDay);
-  KeepTimeBounds();
+  OrderTimeBounds(TMinMoment, TMaxMoment);
   ClearResults();
 }
 

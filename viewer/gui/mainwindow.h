@@ -122,8 +122,6 @@ class TForm1 : public TOrvaFontForm {
 
  private:
   void SetCommandsEnabled(bool on);
-  // TMax at least 30 minutes after TMin (a moment before TMin changes places with it first).
-  void KeepTimeBounds();
   // Computes chart 0 again from its moment, with speeds.
   void RecomputeNatalChart();
   void FinishCalculation(std::shared_ptr<LineList> lines, CalculationResult result);

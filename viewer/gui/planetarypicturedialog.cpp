@@ -53,6 +53,11 @@ TDD_Planetary_Picture::TDD_Planetary_Picture(QWidget* parent)
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
   Edit1->setEnabled(false);
+  // Shown, not edited: the formula reads as plainly as enabled text.
+  QPalette readable = Edit1->palette();
+  readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
+  readable.setColor(QPalette::Disabled, QPalette::Base, readable.color(QPalette::Active, QPalette::Base));
+  Edit1->setPalette(readable);
   QFont editFont = SymbolFont();
   editFont.setPointSize(12);
   Edit1->setFont(editFont);
@@ -117,6 +122,11 @@ TDD_Planetary_Picture::TDD_Planetary_Picture(QWidget* parent)
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(200);
+  BitBtn4->setToolTip(QString::fromUtf8("Прибавить объект"));
+  BitBtn3->setToolTip(QString::fromUtf8("Вычесть объект"));
+  BitBtn6->setToolTip(QString::fromUtf8("Прибавить точку зодиака"));
+  BitBtn7->setToolTip(QString::fromUtf8("Прибавить равномерно движущуюся точку"));
+  BitBtn8->setToolTip(QString::fromUtf8("Вычесть равномерно движущуюся точку"));
   connect(Timer1, &QTimer::timeout, this, &TDD_Planetary_Picture::Timer1Timer);
   connect(BitBtn3, &QPushButton::clicked, this, &TDD_Planetary_Picture::BitBtn3Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TDD_Planetary_Picture::BitBtn4Click);

@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -106,6 +108,7 @@ void TScDlg::FormShow() {
       QFont f = row->UseBox->font();
       f.setItalic(true);
       row->UseBox->setFont(f);
+      row->UseBox->setBackgroundRole(QPalette::Window);
       row->UseBox->setAutoFillBackground(true);
       QPalette p = row->UseBox->palette();
       p.setColor(QPalette::Window, ToQColor(0xFF0000));
@@ -114,7 +117,18 @@ void TScDlg::FormShow() {
     row->show();
     Rows.push_back(row);
   }
-  Panel3->resize(TRaswStatus::CreatedWidth + 2, n * (h + RowGap));
+  // Every name shows whole: the name column is as wide as the longest one needs.
+  int nameWidth = TRaswStatus::NameColumn;
+  for (TRaswStatus* row : Rows) nameWidth = std::max(nameWidth, row->UseBox->sizeHint().width() + 4);
+  for (TRaswStatus* row : Rows) row->SetNameWidth(nameWidth);
+  Panel3->resize(Rows.front()->FullWidth() + 2, n * (h + RowGap));
+  // The dialog widens to hold a whole row (as far as the screen allows; beyond, the scroll box
+  // scrolls).
+  const int frame = 2 * ScrollBox1->frameWidth() + ScrollBox1->verticalScrollBar()->sizeHint().width();
+  const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+  int wanted = Panel3->width() + frame + margins + 4;
+  if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+  if (wanted > width()) resize(wanted, height());
 }
 
 TScan* TScDlg::ScanOf(const TRaswStatus* row) const {
