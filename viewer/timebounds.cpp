@@ -17,6 +17,10 @@ void SettleTimeBounds(MomentRecord& tmin, MomentRecord& tmax, bool minEdited) {
   other.DLongitude = edited.DLongitude;
   other.DHeight = edited.DHeight;
   CenturiesToMoment(other, instant);
+  OrderTimeBounds(tmin, tmax);
+}
+
+void OrderTimeBounds(MomentRecord& tmin, MomentRecord& tmax) {
   if (MomentToCenturies(tmax) < MomentToCenturies(tmin)) std::swap(tmin, tmax);
   const double shortest = OneDay / 48.0;
   if (MomentToCenturies(tmax) - MomentToCenturies(tmin) < shortest)

@@ -11,4 +11,8 @@ namespace orva {
 // when it lies less than that after TMin.
 void SettleTimeBounds(MomentRecord& tmin, MomentRecord& tmax, bool minEdited);
 
+// The last two rules alone: bounds in the wrong order are exchanged whole, and TMax is moved to
+// TMin + 30 minutes when it lies less than that after TMin.
+void OrderTimeBounds(MomentRecord& tmin, MomentRecord& tmax);
+
 }  // namespace orva

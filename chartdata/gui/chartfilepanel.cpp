@@ -33,6 +33,7 @@
 #include "chartdata/gui/recordsearchdialog.h"
 #include "chartdata/vurlink.h"
 #include "core/conv.h"
+#include "core/gui/pointerguide.h"
 #include "core/gui/platform.h"
 #include "core/settings.h"
 
@@ -372,21 +373,7 @@ void TDATA_DLG::BitBtn6Click() {
 
 void TDATA_DLG::GlideCursorTo(QWidget* control, QWidget* target) {
   if (target == nullptr) return;
-  QApplication::setOverrideCursor(Qt::WhatsThisCursor);
-  const QPoint to = qobject_cast<QAbstractItemView*>(target) != nullptr
-                        ? target->mapToGlobal(QPoint(target->width() / 2, 5))
-                        : target->mapToGlobal(QPoint(target->width() / 2, target->height() / 2));
-  const QPoint from = control != nullptr ? control->mapToGlobal(QPoint(control->width() / 2, control->height() / 2))
-                                         : CurrentPlatform().CursorPosition();
-  constexpr int steps = 60;
-  for (int i = 0; i <= steps; ++i) {
-    CurrentPlatform().SetCursorPosition(
-        QPoint(ScaleToRange(from.x(), to.x(), 0, steps, i), ScaleToRange(from.y(), to.y(), 0, steps, i)));
-    CurrentPlatform().Sleep(4);
-    if (i % 10 == 0) QCoreApplication::processEvents();
-    if (StopKeyFlag != 0) break;
-  }
-  QApplication::restoreOverrideCursor();
+  GlidePointerTo(control, target, 60);
 }
 
 void TDATA_DLG::Timer1Timer() {

@@ -2,7 +2,6 @@
 #include "core/gui/pointerguide.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "core/conv.h"
 #include "core/gui/platform.h"
 #include "core/settings.h"
 
@@ -19,9 +19,6 @@ namespace {
 
 bool Stopped() { return StopKeyFlag.load() != 0; }
 
-int Between(int from, int to, int i, int steps) {
-  return from + static_cast<int>(std::lround(static_cast<double>(to - from) * i / steps));
-}
 
 }  // namespace
 
@@ -41,7 +38,8 @@ void GlidePointerTo(QWidget* source, QWidget* target, int steps) {
   steps = std::max(1, steps);
   QApplication::setOverrideCursor(Qt::WhatsThisCursor);
   for (int i = 0; i <= steps; ++i) {
-    platform.SetCursorPosition(QPoint(Between(from.x(), to.x(), i, steps), Between(from.y(), to.y(), i, steps)));
+    platform.SetCursorPosition(
+        QPoint(ScaleToRange(from.x(), to.x(), 0, steps, i), ScaleToRange(from.y(), to.y(), 0, steps, i)));
     platform.Sleep(4);
     if (i % 10 == 0) QApplication::processEvents();
     if (Stopped()) break;

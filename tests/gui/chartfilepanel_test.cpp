@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -220,6 +222,26 @@ TEST_F(ChartFilePanelTest, NewFileMakesOnlyNewChartFilesAndOpensThem) {
   EXPECT_EQ(FileNames(folder_ / "sub" / "new.ddd"), (std::vector<std::string>{"Поля"}));
 }
 
+TEST_F(ChartFilePanelTest, EnterInTheListsIsTheListsOwnAndInTheRecordsExports) {
+  const fs::path file = folder_ / "a.wdd";
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord("Экспорт", 4)}, file));
+  RememberFile(file);
+  auto d = Open();
+  auto enter = [](QWidget* w) {
+    w->setFocus();
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  enter(d->DirectoryListBox1);
+  enter(d->FileListBox1);
+  EXPECT_TRUE(d->isVisible()) << "no OK from a list";
+  enter(d->ListBox1);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->NameEdit->text().toStdString(), "Экспорт");
+  enter(d->NameEdit);
+  EXPECT_EQ(d->result(), QDialog::Accepted) << "Enter in a field is OK";
+}
+
 TEST_F(ChartFilePanelTest, ThePlaceIsRememberedFromOneOpeningToTheNext) {
   fs::create_directories(folder_ / "charts");
   const fs::path file = folder_ / "charts" / "b.wdd";
@@ -274,11 +296,13 @@ TEST_F(ChartFilePanelTest, SearchOpensTheFoundRecordAndGlidesThePointerOntoIt) {
   EXPECT_EQ(platform_.cursorMoves.front(), QPoint(3, 4));
   EXPECT_EQ(platform_.cursorMoves.back(), d->ListBox1->mapToGlobal(QPoint(d->ListBox1->width() / 2, 5)));
 
-  // Once the stop key was pressed, a glide leaves the pointer where it was.
+  // A stop key pressed before does not stop the next glide; one pressed during it ends it there.
   StopKeyFlag = 1;
   platform_.cursor = QPoint(3, 4);
   platform_.cursorMoves.clear();
+  platform_.onSleep = [](int) { StopKeyFlag = 1; };
   d->GlideCursorTo(nullptr, d->ListBox1);
+  platform_.onSleep = {};
   EXPECT_EQ(platform_.cursorMoves, (std::vector<QPoint>{QPoint(3, 4)}));
 }
 

@@ -149,6 +149,16 @@ TEST(RaswStatusTest, EveryChildLiesInsideTheRowAtItsCreatedSize) {
   const int lefts[] = {398, 444, 490, 536, 582, 628, 672, 718};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(row.OptionBoxes[i]->geometry(), QRect(lefts[i], 0, 45, 20)) << i;
   EXPECT_EQ(row.OptionBoxes[0]->text(), "p/n");
+  // A wider name column moves everything else along, and the row grows with it.
+  row.SetNameWidth(350);
+  EXPECT_EQ(row.width(), TRaswStatus::CreatedWidth + 60);
+  EXPECT_EQ(row.UseBox->width(), 350);
+  EXPECT_EQ(row.ObjButton->x(), 351);
+  EXPECT_EQ(row.OptionBoxes[7]->x(), 778);
+  for (QWidget* w : children) EXPECT_TRUE(row.rect().contains(w->geometry()));
+  row.SetNameWidth(100);
+  EXPECT_EQ(row.NameWidth(), 290);
+  EXPECT_EQ(row.width(), TRaswStatus::CreatedWidth);
   EXPECT_EQ(row.OptionBoxes[2]->font().pointSize(), 8);
 
   row.SetCaption(QString(60, 'n'));

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/aspects.h"
+#include "core/gui/dialogbuttons.h"
 
 namespace orva {
 
@@ -30,6 +31,7 @@ TTD_Aspect::TTD_Aspect(QWidget* parent) : QDialog(parent) {
   CheckListBox1->setWrapping(true);
   CheckListBox1->setResizeMode(QListView::Adjust);
   CheckListBox1->setUniformItemSizes(true);
+  CheckListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   top->addWidget(CheckListBox1, 1);
 
   auto* groups = new QVBoxLayout;
@@ -49,16 +51,9 @@ TTD_Aspect::TTD_Aspect(QWidget* parent) : QDialog(parent) {
   box(CheckBoxAll, "CheckBoxAll");
   groups->addStretch(1);
 
-  auto* bottom = new QHBoxLayout;
-  outer->addLayout(bottom);
-  OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  CancelBtn->setObjectName("CancelBtn");
-  bottom->addStretch(1);
-  bottom->addWidget(OKBtn);
-  bottom->addWidget(CancelBtn);
+  const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "OKBtn", "CancelBtn");
+  OKBtn = buttons.ok;
+  CancelBtn = buttons.cancel;
 
   // A tick made in code runs the box's handler as a user's tick would.
   const std::array<QCheckBox*, 4> groupBoxes{CheckBoxMajor, CheckBoxMinor, CheckBoxKvint, CheckBoxKarm};
@@ -70,7 +65,6 @@ TTD_Aspect::TTD_Aspect(QWidget* parent) : QDialog(parent) {
     OKBtnClick();
     accept();
   });
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
 }
 
@@ -107,8 +101,8 @@ void TTD_Aspect::ArrangeColumns() {
   const int perColumn = (CheckListBox1->count() + 1) / 2;
   if (perColumn == 0) return;
   const QSize area = CheckListBox1->viewport()->size();
-  const int rowHeight = std::max(CheckListBox1->fontMetrics().height() + 4, area.height() / perColumn - 1);
-  CheckListBox1->setGridSize(QSize(std::max(60, area.width() / 2 - 2), rowHeight));
+  const int rowHeight = std::max(CheckListBox1->fontMetrics().height() + 4, (area.height() - 2) / perColumn);
+  CheckListBox1->setGridSize(QSize(std::max(60, (area.width() - 2) / 2), rowHeight));
 }
 
 bool TTD_Aspect::ItemTicked(int aspect) const {

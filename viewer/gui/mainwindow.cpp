@@ -30,9 +30,12 @@
 #include "viewer/gui/linedraw.h"
 #include "viewer/gui/objectmaskdialog.h"
 #include "viewer/gui/optionsdialog.h"
+#include "viewer/gui/printwindow.h"
 #include "viewer/gui/progresswindow.h"
 #include "viewer/gui/techniquelistdialog.h"
+#include "viewer/gui/timediagram.h"
 #include "viewer/gui/timeaxisdraw.h"
+#include "viewer/historytext.h"
 #include "viewer/sampling.h"
 #include "viewer/startup.h"
 #include "viewer/techniqueprofiles.h"
@@ -441,6 +444,14 @@ void TForm1::PaintBox1MouseMove(int x, int /*y*/) {
   StaticText1->setText(Q(text));
 }
 
+void TForm1::BitBtn7Click() {
+  std::vector<std::string> text;
+  BuildHistoryText(Lines, MomentZone(TMinMoment), text);
+  ShowPrintPreview(this, text);
+}
+
+void TForm1::BitBtn8Click() { ShowTimeDiagram(this, scans_, Lines, TMinMoment, EndMoment); }
+
 }  // namespace orva
 
 namespace orva {
@@ -462,12 +473,6 @@ FileDialogRequest ProfileRequest(const char* caption) {
 }  // namespace
 
 void TForm1::RecomputeNatalChart() { CalcChartEx(ChartSlot(0), 0, 1, Undefined); }
-
-void TForm1::KeepTimeBounds() {
-  if (MomentToCenturies(TMaxMoment) < MomentToCenturies(TMinMoment)) std::swap(TMinMoment, TMaxMoment);
-  const double tMin = MomentToCenturies(TMinMoment);
-  if (MomentToCenturies(TMaxMoment) - tMin < OneDay / 48) CenturiesToMoment(TMaxMoment, tMin + OneDay / 48);
-}
 
 void TForm1::BitBtn12Click() {
   ChartRecord& natal = ChartSlot(0);
@@ -512,7 +517,7 @@ void TForm1::BitBtn10Click() {
   }
   ComboBox1->setCurrentIndex(profile.TmeStep);
   CenturiesToMoment(TMaxMoment, MomentToCenturies(TMinMoment) + profile.TimeSpan * OneDay);
-  KeepTimeBounds();
+  OrderTimeBounds(TMinMoment, TMaxMoment);
   ClearResults();
 }
 

@@ -98,8 +98,8 @@ class TForm1 : public TOrvaFontForm {
   void BitBtn6Click();     // options
   void BitBtn10Click();    // load a profile
   void BitBtn11Click();    // save a profile
-  void BitBtn7Click() {}   // Print: its window comes later
-  void BitBtn8Click() {}   // Diagram: its window comes later
+  void BitBtn7Click();     // Print: the history text in the print preview
+  void BitBtn8Click();     // Diagram: the time diagram of the lines
 
   // Clears both lists and the lines and repaints the paint box.
   void ClearResults();
@@ -122,8 +122,6 @@ class TForm1 : public TOrvaFontForm {
 
  private:
   void SetCommandsEnabled(bool on);
-  // TMax at least 30 minutes after TMin (a moment before TMin changes places with it first).
-  void KeepTimeBounds();
   // Computes chart 0 again from its moment, with speeds.
   void RecomputeNatalChart();
   void FinishCalculation(std::shared_ptr<LineList> lines, CalculationResult result);

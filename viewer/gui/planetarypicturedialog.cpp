@@ -14,6 +14,7 @@
 #include "core/aspects.h"
 #include "core/conv.h"
 #include "core/glyphs.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/gui/sexagesimaledits.h"
 #include "core/settings.h"
@@ -53,6 +54,11 @@ TDD_Planetary_Picture::TDD_Planetary_Picture(QWidget* parent)
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
   Edit1->setEnabled(false);
+  // Shown, not edited: the formula reads as plainly as enabled text.
+  QPalette readable = Edit1->palette();
+  readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
+  readable.setColor(QPalette::Disabled, QPalette::Base, readable.color(QPalette::Active, QPalette::Base));
+  Edit1->setPalette(readable);
   QFont editFont = SymbolFont();
   editFont.setPointSize(12);
   Edit1->setFont(editFont);
@@ -105,18 +111,17 @@ TDD_Planetary_Picture::TDD_Planetary_Picture(QWidget* parent)
   grid->setColumnStretch(2, 1);
   outer->addStretch(1);
 
-  auto* bottom = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  bottom->addStretch(1);
-  bottom->addWidget(BitBtn1);
-  bottom->addWidget(BitBtn2);
-  outer->addLayout(bottom);
+  const OkCancelButtons buttons = AddOkCancelRow(this, outer, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(200);
+  BitBtn4->setToolTip(QString::fromUtf8("Прибавить объект"));
+  BitBtn3->setToolTip(QString::fromUtf8("Вычесть объект"));
+  BitBtn6->setToolTip(QString::fromUtf8("Прибавить точку зодиака"));
+  BitBtn7->setToolTip(QString::fromUtf8("Прибавить равномерно движущуюся точку"));
+  BitBtn8->setToolTip(QString::fromUtf8("Вычесть равномерно движущуюся точку"));
   connect(Timer1, &QTimer::timeout, this, &TDD_Planetary_Picture::Timer1Timer);
   connect(BitBtn3, &QPushButton::clicked, this, &TDD_Planetary_Picture::BitBtn3Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TDD_Planetary_Picture::BitBtn4Click);
@@ -125,7 +130,6 @@ TDD_Planetary_Picture::TDD_Planetary_Picture(QWidget* parent)
   connect(BitBtn7, &QPushButton::clicked, this, &TDD_Planetary_Picture::BitBtn7Click);
   connect(BitBtn8, &QPushButton::clicked, this, &TDD_Planetary_Picture::BitBtn8Click);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
   CompleteDesign();
   Timer1->start();

@@ -4,13 +4,16 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/gui/canvas.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/settings.h"
 #include "viewer/gui/aspectsetdialog.h"
 #include "viewer/gui/objectmaskdialog.h"
@@ -46,22 +49,16 @@ TScDlg::TScDlg(QWidget* parent) : TAjustYForm(parent) {
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
-  auto* bottom = new QHBoxLayout(Panel1);
+  auto* bottom = new QVBoxLayout(Panel1);
   bottom->setContentsMargins(0, 0, 0, 0);
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", Panel1);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", Panel1);
-  BitBtn2->setObjectName("BitBtn2");
-  bottom->addStretch(1);
-  bottom->addWidget(BitBtn1);
-  bottom->addWidget(BitBtn2);
+  const OkCancelButtons buttons = AddOkCancelRow(Panel1, bottom, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
   outer->addWidget(Panel1);
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     BitBtn1Click();
     accept();
   });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   CompleteDesign();
 }
 
@@ -106,6 +103,7 @@ void TScDlg::FormShow() {
       QFont f = row->UseBox->font();
       f.setItalic(true);
       row->UseBox->setFont(f);
+      row->UseBox->setBackgroundRole(QPalette::Window);
       row->UseBox->setAutoFillBackground(true);
       QPalette p = row->UseBox->palette();
       p.setColor(QPalette::Window, ToQColor(0xFF0000));
@@ -114,7 +112,18 @@ void TScDlg::FormShow() {
     row->show();
     Rows.push_back(row);
   }
-  Panel3->resize(TRaswStatus::CreatedWidth + 2, n * (h + RowGap));
+  // Every name shows whole: the name column is as wide as the longest one needs.
+  int nameWidth = TRaswStatus::NameColumn;
+  for (TRaswStatus* row : Rows) nameWidth = std::max(nameWidth, row->UseBox->sizeHint().width() + 4);
+  for (TRaswStatus* row : Rows) row->SetNameWidth(nameWidth);
+  Panel3->resize(Rows.front()->FullWidth() + 2, n * (h + RowGap));
+  // The dialog widens to hold a whole row (as far as the screen allows; beyond, the scroll box
+  // scrolls).
+  const int frame = 2 * ScrollBox1->frameWidth() + ScrollBox1->verticalScrollBar()->sizeHint().width();
+  const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+  int wanted = Panel3->width() + frame + margins + 4;
+  if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+  if (wanted > width()) resize(wanted, height());
 }
 
 TScan* TScDlg::ScanOf(const TRaswStatus* row) const {

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -117,6 +119,15 @@ void TTimerSpeedButton::paintEvent(QPaintEvent* e) {
   style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
 }
 
+QFont FontToFit(const QFont& font, const QString& text, int width, int minPixels) {
+  QFont f = font;
+  int pixels = QFontInfo(f).pixelSize();
+  while (QFontMetrics(f).horizontalAdvance(text) > width && pixels > minPixels) {
+    f.setPixelSize(--pixels);
+  }
+  return f;
+}
+
 void FocusAfterChildPress(QWidget* row, QWidget* focusControl) {
   auto canTake = [](QWidget* w) {
     return w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus);
@@ -176,6 +187,7 @@ void TObjStatusButton::UpdateButtons() {
     SetTextColour(button, 0);
   }
   NameLabel->setText(caption_);
+  NameLabel->setFont(FontToFit(font(), caption_, NameColumn - 2));
   TTimerSpeedButton* marked = status_ == 1 ? UsedButton
                               : status_ == 9 ? NoAspButton
                               : status_ == 0 ? NoUseButton
@@ -344,15 +356,33 @@ void TRaswStatus::Setup(const QString& caption, int scanNum, bool objects, bool 
   ScanNum = scanNum;
 }
 
+void TRaswStatus::SetNameWidth(int width) {
+  nameWidth_ = std::max(NameColumn, width);
+  resize(FullWidth(), height());
+  AdjustLayout(width, height());
+}
+
 void TRaswStatus::AdjustLayout(int, int h) {
   if (!OrbButton) return;
-  UseBox->setGeometry(0, 0, NameColumn, h);
+  const int shift = nameWidth_ - NameColumn;
+  UseBox->setGeometry(0, 0, nameWidth_, h);
   const int buttonHeight = std::max(1, h - 2);
-  ObjButton->setGeometry(291, 1, GlyphButtonWidth, buttonHeight);
-  AspButton->setGeometry(324, 1, GlyphButtonWidth, buttonHeight);
-  OrbButton->setGeometry(357, 1, GlyphButtonWidth, buttonHeight);
-  for (std::size_t i = 0; i < OptionBoxes.size(); ++i)
-    OptionBoxes[i]->setGeometry(386 + OptionOffsets[i], 0, OptionBoxWidth, h);
+  ObjButton->setGeometry(shift + 291, 1, GlyphButtonWidth, buttonHeight);
+  AspButton->setGeometry(shift + 324, 1, GlyphButtonWidth, buttonHeight);
+  OrbButton->setGeometry(shift + 357, 1, GlyphButtonWidth, buttonHeight);
+  // The glyph captions stay whole in their narrow buttons.
+  for (TTimerSpeedButton* b : {ObjButton, AspButton, OrbButton}) {
+    QFont f = b->font();
+    f.setPixelSize(std::max(1, buttonHeight - 4));
+    b->setFont(FontToFit(f, b->text(), GlyphButtonWidth - 6));
+  }
+  const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2;
+  for (std::size_t i = 0; i < OptionBoxes.size(); ++i) {
+    QCheckBox* box = OptionBoxes[i];
+    box->setGeometry(shift + 386 + OptionOffsets[i], 0, OptionBoxWidth, h);
+    box->setFont(FontToFit(box->font(), box->text(), OptionBoxWidth - indicator, 12));
+  }
 }
 
 void TRaswStatus::resizeEvent(QResizeEvent* e) {

@@ -52,6 +52,10 @@ class TTimerSpeedButton : public QToolButton {
   QTimer* repeatTimer_ = nullptr;
 };
 
+// The font made smaller, when needed, until `text` fits into `width` pixels (at least
+// `minPixels` high). Captions in fixed columns stay whole in any font.
+QFont FontToFit(const QFont& font, const QString& text, int width, int minPixels = 7);
+
 // Takes the keyboard focus for a row whose child was pressed: its focus control when that can
 // take it, else the row itself.
 void FocusAfterChildPress(QWidget* row, QWidget* focusControl);
@@ -116,6 +120,12 @@ class TRaswStatus : public QWidget {
   static constexpr std::array<int, 8> OptionOffsets{12, 58, 104, 150, 196, 242, 286, 332};
   // The row is made as wide as its last option box reaches.
   static constexpr int CreatedWidth = 386 + 332 + OptionBoxWidth + 1;
+  // Widens the name column (never below 290) so that the longest name of a list shows whole;
+  // every other child moves right by as much, and the row grows with it.
+  void SetNameWidth(int width);
+  int NameWidth() const { return nameWidth_; }
+  // The width that holds every child.
+  int FullWidth() const { return CreatedWidth + nameWidth_ - NameColumn; }
   static constexpr int CreatedHeight = 20;
   // The option elements of Scan_Situation that the boxes show, in their order:
   // "p/n", "p/p", "Star", "Sign", house, change of direction, ingress degree, lunar ingress.
@@ -168,6 +178,7 @@ class TRaswStatus : public QWidget {
   QCheckBox* AddOptionBox();
   QString caption_;
   QWidget* current_ = nullptr;
+  int nameWidth_ = NameColumn;
 };
 
 }  // namespace orva
