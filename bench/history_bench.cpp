@@ -77,7 +77,7 @@ struct Setup {
 
   // The moved-chart computer of a technique as a calculation at the one-minute step makes it.
   std::unique_ptr<MovedChartComputer> Computer(const TScan& scan) const {
-    return TechniqueFactory(scan, natal, local)();
+    return TechniqueFactory(scan, natal, local, minuteGrid.step)();
   }
 };
 
@@ -204,7 +204,7 @@ void BM_PeakMemoryYearAt10s(benchmark::State& state) {
     if (!MakeSamplingGrid(s.t1, s.t1 + 365.0 * OneDay, TimeStepIndexOf("10s"), grid, error)) return;
     std::vector<TechniqueJob> jobs;
     for (TScan* scan : {&s.transits, &s.progressions})
-      jobs.push_back(TechniqueJob{LineSetupOf(*scan), TechniqueFactory(*scan, s.natal, s.local)});
+      jobs.push_back(TechniqueJob{LineSetupOf(*scan), TechniqueFactory(*scan, s.natal, s.local, grid.step)});
     LineList lines;
     CalculateHistory(jobs, NatalPointsOf(s.natal), grid, ProgramAspectMeasure(), nullptr, lines);
     r = Summary(lines);

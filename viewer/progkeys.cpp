@@ -1,9 +1,12 @@
 #include "viewer/progkeys.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/aspects.h"
 #include "core/conv.h"
+#include "core/houses.h"
 #include "core/settings.h"
 #include "core/spherical.h"
 #include "core/timescale.h"
@@ -35,11 +38,7 @@ constexpr double KeySearchWindow = OneDay;
 double Mod360(double x) { return ModReal(360, x); }
 
 // The Sun's apparent longitude, 0..360.
-double SunLongitude(double T, const ApparentOptions& opt) {
-  SunApparent sun;
-  SunApparentPosition(T, opt, sun);
-  return Mod360(sun.Longitude);
-}
+double SunLongitude(double T, BodyPositionSource& bodies) { return bodies.SunLongitude(T); }
 
 ApparentOptions CurrentOptions() { return ApparentOptionsOf(*CurrentSettings()); }
 
@@ -203,14 +202,24 @@ void SolveEclipticPoint(double& root1, double& root2, double& root3, double& roo
   root1 = x / Rad + (above ? 180.0 : 0.0);
 }
 
-double EclipticPointForMoment(double lambda, double beta, double T, double latitude, double longitude) {
-  const double ramc = 15.0 * LocalSiderealTime(T, longitude);
-  double alpha = 0, delta = 0;
-  EclipticToRaDec(lambda, beta, T, alpha, delta);
+namespace {
+
+// The diurnal position of the point at right ascension alpha, declination delta for the
+// sidereal angle ramc; Undefined when the equation has no root.
+double DiurnalPosition(double ramc, double alpha, double delta, double latitude) {
   double r1, r2, r3, r4;
   SolveEclipticPoint(r1, r2, r3, r4, ramc, alpha, delta, latitude);
   if (r1 == NoEclipticRoot) return Undefined;
   return Mod360(r1);
+}
+
+}  // namespace
+
+double EclipticPointForMoment(double lambda, double beta, double T, double latitude, double longitude) {
+  const double ramc = 15.0 * LocalSiderealTime(T, longitude);
+  double alpha = 0, delta = 0;
+  EclipticToRaDec(lambda, beta, T, alpha, delta);
+  return DiurnalPosition(ramc, alpha, delta, latitude);
 }
 
 namespace {
@@ -228,7 +237,7 @@ double QuarterArcPosition(double h, double r) {
   return Mod360(180.0 - 90.0 * (past - dsa) / (180.0 - dsa));
 }
 
-double KeyPointLongitude(double T, double latitude, double longitude, const ApparentOptions& opt) {
+double KeyPointLongitude(double T, double latitude, double longitude, BodyPositionSource& bodies) {
   // The root of the diurnal-position equation follows the equal quarter arcs closely (within a
   // degree) while the Sun's day and night are of fair length, |r| <= 0.6 (up to latitude 54
   // all year round), and is used there unchanged. Towards the polar day and night its first
@@ -236,36 +245,40 @@ double KeyPointLongitude(double T, double latitude, double longitude, const Appa
   // passes over into the quarter arcs themselves between |r| = 0.6 and 0.8, continuous and
   // moving on through the whole day at every latitude.
   constexpr double BlendFrom = 0.6, BlendTo = 0.8;
-  const double lambda = SunLongitude(T, opt);
+  const double lambda = SunLongitude(T, bodies);
   const double ramc = 15.0 * LocalSiderealTime(T, longitude);
   double alpha = 0, delta = 0;
   EclipticToRaDec(lambda, 0.0, T, alpha, delta);
   const double r = std::tan(latitude * Rad) * std::tan(delta * Rad);
   const double a = std::fabs(r);
-  if (!(a > BlendFrom)) return EclipticPointForMoment(lambda, 0.0, T, latitude, longitude);
+  if (!(a > BlendFrom)) return DiurnalPosition(ramc, alpha, delta, latitude);
   const double quarter = QuarterArcPosition(ramc - alpha, r);
   if (a >= BlendTo) return quarter;
-  const double root = EclipticPointForMoment(lambda, 0.0, T, latitude, longitude);
+  const double root = DiurnalPosition(ramc, alpha, delta, latitude);
   if (IsUndefined(root)) return quarter;
   const double w = (a - BlendFrom) / (BlendTo - BlendFrom);
   return Mod360(root + w * AngleDifference(root, quarter));
 }
 
 double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth,
-                        const ApparentOptions& opt) {
-  const double mc = MidheavenAt(x, longitude);
-  return Mod360(LongitudeToRA(mc, x) - LongitudeToRA(SunLongitude(x, opt), x) - LongitudeToRA(mcAtBirth, x) +
-                LongitudeToRA(sunAtBirth, x));
+                        BodyPositionSource& bodies) {
+  // Every right ascension at x takes the true obliquity of x.
+  const double e = TrueObliquity(x);
+  const double mc = MidheavenAt(x, longitude, e);
+  return Mod360(EclipticPointRA(mc, e) - EclipticPointRA(SunLongitude(x, bodies), e) -
+                EclipticPointRA(mcAtBirth, e) + EclipticPointRA(sunAtBirth, e));
 }
 
 }  // namespace
 
 double KeyPointLongitude(double T, double latitude, double longitude) {
-  return KeyPointLongitude(T, latitude, longitude, CurrentOptions());
+  DirectBodyPositions direct(CurrentOptions());
+  return KeyPointLongitude(T, latitude, longitude, direct);
 }
 
 double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth) {
-  return SolarKeyQuantity(longitude, x, mcAtBirth, sunAtBirth, CurrentOptions());
+  DirectBodyPositions direct(CurrentOptions());
+  return SolarKeyQuantity(longitude, x, mcAtBirth, sunAtBirth, direct);
 }
 
 namespace {
@@ -276,66 +289,212 @@ namespace {
 // a turn at once, and an arc that falls into that step is reached at the step itself; so the
 // progressed moment never jumps from one target moment to the next. NaN when no cell within a
 // day reaches the arc.
-double BracketKeyPointTime(double firstGuess, double l, double g, double latitude, double longitude,
-                           const ApparentOptions& opt) {
-  constexpr double Grid = OneDay / 96.0;  // 15 minutes
-  constexpr int Cells = 96;               // a day to either side
-  // The key quantity at x; NaN where it cannot be had.
-  auto quantity = [&](double x) {
-    const double p = KeyPointLongitude(x, latitude, longitude, opt);
-    return IsUndefined(p) ? std::nan("") : Mod360(g - p);
-  };
-  // Whether the quantity, moving on from qa to qb, reaches the arc l on the way. A forward move
-  // of more than three quarters of a turn is a small step back, not a move on.
-  auto reaches = [&](double qa, double qb) {
-    const double forward = Mod360(qb - qa);
-    return forward < 270.0 && Mod360(l - qa) > 0.0 && Mod360(l - qa) <= forward;
-  };
-  for (int i = 0; i < Cells; ++i) {
+// The key quantity of key 2 at x, each moment computed once per search (neighbouring cells
+// share their ends, the search and the check share points); NaN where it cannot be had.
+class KeyPointQuantity {
+ public:
+  KeyPointQuantity(double g, double latitude, double longitude, BodyPositionSource& bodies)
+      : g_(g), latitude_(latitude), longitude_(longitude), bodies_(bodies) {}
+  double operator()(double x) {
+    for (const auto& [at, q] : known_)
+      if (at == x) return q;
+    const double p = KeyPointLongitude(x, latitude_, longitude_, bodies_);
+    const double q = IsUndefined(p) ? std::nan("") : Mod360(g_ - p);
+    known_.emplace_back(x, q);
+    return q;
+  }
+
+ private:
+  double g_, latitude_, longitude_;
+  BodyPositionSource& bodies_;
+  std::vector<std::pair<double, double>> known_;
+};
+
+constexpr double KeyGrid = OneDay / 96.0;  // 15 minutes
+constexpr int KeyCells = 96;               // a day to either side
+constexpr int KeyBisections = 26;          // to below a millisecond
+
+// Whether the quantity, moving on from qa to qb, reaches the arc l on the way. A forward move
+// of more than three quarters of a turn is a small step back, not a move on.
+bool Reaches(double l, double qa, double qb) {
+  const double forward = Mod360(qb - qa);
+  return forward < 270.0 && Mod360(l - qa) > 0.0 && Mod360(l - qa) <= forward;
+}
+
+// The bisection of a cell [lo, hi] that reaches l, qlo = q(lo). Where the crossing near is
+// known (not NaN), a midpoint farther than `margin` from it is decided by it, as the quantity
+// there would decide it; only the midpoints near the crossing are computed.
+double BisectKeyCell(double lo, double hi, double qlo, double l, double near, double margin,
+                     KeyPointQuantity& q) {
+  bool haveQlo = !std::isnan(qlo);
+  for (int pass = 0; pass < KeyBisections; ++pass) {
+    const double m = 0.5 * (lo + hi);
+    if (!std::isnan(near) && m < near - margin) {
+      lo = m;
+      haveQlo = false;
+      continue;
+    }
+    if (!std::isnan(near) && m > near + margin) {
+      hi = m;
+      continue;
+    }
+    if (!haveQlo) {
+      qlo = q(lo);
+      haveQlo = true;
+      if (std::isnan(qlo)) return std::nan("");
+    }
+    const double qm = q(m);
+    if (std::isnan(qm)) break;
+    if (Reaches(l, qlo, qm)) {
+      hi = m;
+    } else {
+      lo = m;
+      qlo = qm;
+    }
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The progressed moment of key 2: the moment nearest the first guess at which the key quantity,
+// moving on through the day, reaches the solar arc l, found on a grid of 15 minutes to either
+// side and bisected. Under the midnight Sun and in the polar night the quantity moves on by half
+// a turn at once, and an arc that falls into that step is reached at the step itself; so the
+// progressed moment never jumps from one target moment to the next. NaN when no cell within a
+// day reaches the arc.
+double ScanKeyPointTime(double firstGuess, double l, KeyPointQuantity& q) {
+  for (int i = 0; i < KeyCells; ++i) {
     for (int side : {1, -1}) {
-      double lo = firstGuess + (side > 0 ? i : -i - 1) * Grid;
-      double hi = lo + Grid;
-      double qlo = quantity(lo);
-      const double qhi = quantity(hi);
-      if (std::isnan(qlo) || std::isnan(qhi) || !reaches(qlo, qhi)) continue;
-      for (int pass = 0; pass < 26; ++pass) {  // to below a millisecond
-        const double m = 0.5 * (lo + hi);
-        const double qm = quantity(m);
-        if (std::isnan(qm)) break;
-        if (reaches(qlo, qm)) {
-          hi = m;
-        } else {
-          lo = m;
-          qlo = qm;
-        }
-      }
-      return 0.5 * (lo + hi);
+      const double lo = firstGuess + (side > 0 ? i : -i - 1) * KeyGrid;
+      const double hi = lo + KeyGrid;
+      const double qlo = q(lo);
+      const double qhi = q(hi);
+      if (std::isnan(qlo) || std::isnan(qhi) || !Reaches(l, qlo, qhi)) continue;
+      return BisectKeyCell(lo, hi, qlo, l, std::nan(""), 0.0, q);
     }
   }
   return std::nan("");
 }
 
+// The same search started from the last one, for a target moment close after it: the crossing
+// is followed from where the last search found it, its cell is the one the scan would take when
+// no cell before it in the scan's order reaches the arc (the quantity moves on steadily, so
+// over the cells before it that is one test), and only the bisection's midpoints near the
+// crossing are computed. NaN when any of this does not hold; the scan then decides.
+double FollowKeyPointTime(double firstGuess, double l, const KeyedTimeSolver::KeyPointHint& hint,
+                          KeyPointQuantity& q) {
+  const double failed = std::nan("");
+  // The quantity gains a turn per day; the crossing sought moves with the first guess and the arc.
+  constexpr double Rate = 360.0 / OneDay;
+  // Beyond the noise of the quantity (about 1e-7 degree, 30 microseconds) and the secant's
+  // last step.
+  constexpr double Margin = 2.5e-9 * OneDay;
+  double xa = hint.result + (firstGuess - hint.firstGuess) + AngleDifference(hint.l, l) / Rate;
+  double xb = xa + OneDay / 86400.0;
+  double qa = q(xa), qb = q(xb);
+  if (std::isnan(qa) || std::isnan(qb)) return failed;
+  double da = AngleDifference(l, qa), db = AngleDifference(l, qb);
+  // The secant settles to the noise of the quantity: a step below a fifth of the margin.
+  double x = xb;
+  for (int pass = 0;; ++pass) {
+    if (pass == 8 || db == da) return failed;
+    x = xb - db * (xb - xa) / (db - da);
+    if (!std::isfinite(x) || std::fabs(x - xb) > KeyGrid) return failed;
+    if (std::fabs(x - xb) < 0.2 * Margin) break;
+    xa = xb;
+    da = db;
+    xb = x;
+    qb = q(xb);
+    if (std::isnan(qb)) return failed;
+    db = AngleDifference(l, qb);
+  }
+  // The crossing's cell in the scan's order: side +1 holds (fg + i G, fg + (i + 1) G], side -1
+  // holds (fg - (i + 1) G, fg - i G].
+  const int side = x > firstGuess ? 1 : -1;
+  const double cells = std::floor(std::fabs(x - firstGuess) / KeyGrid);
+  if (!(cells >= 0.0 && cells < KeyCells)) return failed;
+  const int i = static_cast<int>(cells);
+  const double lo = firstGuess + (side > 0 ? i : -i - 1) * KeyGrid;
+  const double hi = lo + KeyGrid;
+  if (!(x > lo && x <= hi)) return failed;
+  // The cells the scan tries first cover [fg - i G, fg + i G], and (i, +1) as well before a
+  // cell on side -1: none of them may reach the arc, which for a quantity moving on steadily
+  // over less than half a turn is one test on their ends.
+  const double before = firstGuess + (-i) * KeyGrid;
+  const double after = side > 0 ? lo : (firstGuess + i * KeyGrid) + KeyGrid;
+  if (after > before) {
+    const double qBefore = q(before), qAfter = q(after);
+    if (std::isnan(qBefore) || std::isnan(qAfter)) return failed;
+    if (!(Mod360(qAfter - qBefore) < 180.0) || Reaches(l, qBefore, qAfter)) return failed;
+  }
+  // The bisection computes q(lo) itself where it first needs it.
+  return BisectKeyCell(lo, hi, std::nan(""), l, x, Margin, q);
+}
+
 }  // namespace
 
-double SolveKeyedTime(int key, double birthT, double targetT, double latitude, double longitude,
-                      double /*latitude2*/, double longitude2) {
+KeyedTimeSolver::KeyedTimeSolver(const ApparentOptions& opt) : direct_(opt) {
+  for (auto& sun : sun_) sun = std::make_unique<DirectBodyPositions>(opt);
+}
+
+KeyedTimeSolver::KeyedTimeSolver(const std::shared_ptr<InterpolatedEphemeris>& ephemeris, double spacing)
+    : direct_(ephemeris->Options()) {
+  // The moments progressed once and twice move by a tropical year's part of the step before.
+  for (auto& sun : sun_) {
+    sun = std::make_unique<EphemerisCursor>(ephemeris, PlanForSpacing(spacing));
+    spacing /= TropicalYear;
+  }
+}
+
+KeyedTimeSolver::~KeyedTimeSolver() = default;
+
+double KeyedTimeSolver::Solve(int key, double birthT, double targetT, double latitude, double longitude,
+                              double latitude2, double longitude2) {
+  return SolveAt(0, key, birthT, targetT, latitude, longitude, latitude2, longitude2);
+}
+
+double KeyedTimeSolver::SolveTwice(int key, double birthT, double targetT, double latitude, double longitude) {
+  const double y1 = SolveAt(0, key, birthT, targetT, latitude, longitude, latitude, longitude);
+  return SolveAt(1, key, birthT, y1, latitude, longitude, latitude, longitude);
+}
+
+double KeyedTimeSolver::SolveAt(int level, int key, double birthT, double targetT, double latitude,
+                                double longitude, double /*latitude2*/, double longitude2) {
   const double linear = LinearKeyTime(birthT, targetT);
   if (key < 1 || key > 3) return linear;
+  BodyPositionSource& target = *sun_[static_cast<std::size_t>(level)];
+  BodyPositionSource& progressed = *sun_[static_cast<std::size_t>(level + 1)];
 
-  const ApparentOptions opt = CurrentOptions();
-  double g = 0;
-  if (key == 1) g = MidheavenAt(birthT, longitude);
-  else if (key == 2) g = KeyPointLongitude(birthT, latitude, longitude, opt);
-  else g = SiderealTimeKey(birthT, longitude);
+  // The values at the reference moment, computed directly once for it.
+  Reference& ref = reference_;
+  if (!(ref.valid && ref.key == key && ref.birthT == birthT && ref.latitude == latitude &&
+        ref.longitude == longitude)) {
+    ref.valid = true;
+    ref.key = key;
+    ref.birthT = birthT;
+    ref.latitude = latitude;
+    ref.longitude = longitude;
+    if (key == 1) ref.g = MidheavenAt(birthT, longitude);
+    else if (key == 2) ref.g = KeyPointLongitude(birthT, latitude, longitude, direct_);
+    else ref.g = SiderealTimeKey(birthT, longitude);
+    ref.sunB = SunLongitude(birthT, direct_);
+  }
+  const double g = ref.g;
   if (!std::isfinite(g) || IsUndefined(g)) return linear;
 
-  const double sunB = SunLongitude(birthT, opt);
-  const double l = Mod360(SunLongitude(targetT, opt) - sunB);
+  const double sunB = ref.sunB;
+  const double l = Mod360(SunLongitude(targetT, target) - sunB);
   const double firstGuess = key == 3 ? birthT + (targetT - birthT) / 366.2422 : linear;
   // Key 2 takes the moment nearest the first guess at which its quantity reaches the arc: the
   // secant may settle a day off, and then the progressed moment would jump between samples.
   if (key == 2) {
-    const double bracketed = BracketKeyPointTime(firstGuess, l, g, latitude, longitude, opt);
+    KeyPointQuantity q(g, latitude, longitude, progressed);
+    KeyPointHint& hint = keyPointHints_[static_cast<std::size_t>(level)];
+    double bracketed = hint.valid ? FollowKeyPointTime(firstGuess, l, hint, q) : std::nan("");
+    if (std::isnan(bracketed)) bracketed = ScanKeyPointTime(firstGuess, l, q);
+    hint.valid = !std::isnan(bracketed);
+    hint.firstGuess = firstGuess;
+    hint.l = l;
+    hint.result = bracketed;
     return std::isnan(bracketed) ? linear : bracketed;
   }
   // The secant iteration; NaN when it does not settle within a day of the first guess.
@@ -346,12 +505,8 @@ double SolveKeyedTime(int key, double birthT, double targetT, double latitude, d
     double dPrev = 0, s = 0;
     for (int i = 0; i < MaxKeyPasses; ++i) {
       double q;
-      if (key == 1) q = SolarKeyQuantity(longitude, x, g, sunB, opt);
-      else if (key == 2) {
-        const double p = KeyPointLongitude(x, latitude, longitude, opt);
-        if (IsUndefined(p)) return failed;
-        q = Mod360(g - p);
-      } else q = Mod360(SiderealTimeKey(x, longitude2) - g);
+      if (key == 1) q = SolarKeyQuantity(longitude, x, g, sunB, progressed);
+      else q = Mod360(SiderealTimeKey(x, longitude2) - g);
       const double d = AngleDifference(l, q);
       if (!std::isfinite(d)) return failed;
       if (i > 0) {
@@ -372,9 +527,15 @@ double SolveKeyedTime(int key, double birthT, double targetT, double latitude, d
   return std::isnan(secant) ? linear : secant;
 }
 
+double SolveKeyedTime(int key, double birthT, double targetT, double latitude, double longitude,
+                      double latitude2, double longitude2) {
+  KeyedTimeSolver solver(CurrentOptions());
+  return solver.Solve(key, birthT, targetT, latitude, longitude, latitude2, longitude2);
+}
+
 double SolveKeyedTimeTwice(int key, double birthT, double targetT, double latitude, double longitude) {
-  const double y1 = SolveKeyedTime(key, birthT, targetT, latitude, longitude, latitude, longitude);
-  return SolveKeyedTime(key, birthT, y1, latitude, longitude, latitude, longitude);
+  KeyedTimeSolver solver(CurrentOptions());
+  return solver.SolveTwice(key, birthT, targetT, latitude, longitude);
 }
 
 }  // namespace orva

@@ -5,6 +5,11 @@
 // sidereal time. Angles in decimal degrees, moments in Julian centuries of Universal Time,
 // latitude north and longitude east positive. All functions are pure.
 
+#include <array>
+#include <memory>
+
+#include "core/interpolatedephemeris.h"
+
 namespace orva {
 
 // Empty slot of the root table of SolveEclipticPoint.
@@ -17,6 +22,49 @@ double SolveKeyedTime(int key, double birthT, double targetT, double latitude, d
 
 // SolveKeyedTime applied twice: first to targetT, then to its result.
 double SolveKeyedTimeTwice(int key, double birthT, double targetT, double latitude, double longitude);
+
+// The keyed conversions of one run of target moments, as SolveKeyedTime and SolveKeyedTimeTwice
+// compute them: on settings taken once, with the values at the reference moment kept while it
+// stays the same, and with the Sun read from a source of positions: computed directly, or an
+// interpolated ephemeris along the target moments and along the progressed moments, which move
+// on by a tropical year's part of them (twice over for the directions). One solver serves one
+// thread.
+class KeyedTimeSolver {
+ public:
+  explicit KeyedTimeSolver(const ApparentOptions& opt);
+  // Target moments `spacing` centuries apart.
+  KeyedTimeSolver(const std::shared_ptr<InterpolatedEphemeris>& ephemeris, double spacing);
+  ~KeyedTimeSolver();
+  KeyedTimeSolver(const KeyedTimeSolver&) = delete;
+  KeyedTimeSolver& operator=(const KeyedTimeSolver&) = delete;
+
+  double Solve(int key, double birthT, double targetT, double latitude, double longitude, double latitude2,
+               double longitude2);
+  double SolveTwice(int key, double birthT, double targetT, double latitude, double longitude);
+
+  // Where the last search of key 2 on a level ended, to start the next one from.
+  struct KeyPointHint {
+    bool valid = false;
+    double firstGuess = 0, l = 0, result = 0;
+  };
+
+ private:
+  // level 0: the target moments; 1: moments progressed once.
+  double SolveAt(int level, int key, double birthT, double targetT, double latitude, double longitude,
+                 double latitude2, double longitude2);
+
+  struct Reference {
+    bool valid = false;
+    int key = 0;
+    double birthT = 0, latitude = 0, longitude = 0;
+    double g = 0;     // the key quantity's reference value
+    double sunB = 0;  // the Sun at the reference moment
+  };
+  DirectBodyPositions direct_;  // the reference moment's Sun
+  std::array<std::unique_ptr<BodyPositionSource>, 3> sun_;  // target, progressed once, twice
+  Reference reference_;
+  std::array<KeyPointHint, 2> keyPointHints_;
+};
 
 // Key 1: the advance from birth to x of the Sun's hour angle, 0..360.
 double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth);

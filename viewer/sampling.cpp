@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "core/aspects.h"
@@ -14,9 +15,11 @@
 #include "core/chartrecord.h"
 #include "core/conv.h"
 #include "core/houses.h"
+#include "core/interpolatedephemeris.h"
 #include "core/settings.h"
 #include "core/timescale.h"
 #include "core/types.h"
+#include "viewer/progkeys.h"
 #include "viewer/supportchart.h"
 #include "viewer/techniques.h"
 
@@ -212,6 +215,8 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
       }
     });
     if (broken.load()) return {End::Broken};
+    // How far each object moves per sample lets the lines pass over what stays out of orb.
+    block.MeasureSteps();
 
     const std::size_t lineCount = lines.LineCount();
     constexpr std::size_t kLinePiece = 8;
@@ -311,17 +316,55 @@ ChartRecord CompletedNatalCopy(const ScanParams& params, const ObjectMask& mask,
 }
 
 
+bool IsKeyed(const ScanParams& params) {
+  return params.TimeConv == &AnalyticProgressionTime || params.TimeConv == &AnalyticDirectionTime;
+}
+
+// How fast a technique's moved chart moves through time: converted time per real time (Kinds 0
+// and 2), 0 for the kinds without a moved chart.
+double MovedRate(const ScanParams& params) {
+  if ((params.Kind != skTimeConversion && params.Kind != skPlanetArc) || !params.TimeConv) return 0.0;
+  const MomentRecord none;
+  double rate = 0.0;
+  params.TimeConv(none, none, params.AdditionalI, 0.0, 0.0, params.AdditionalR, 1, rate);
+  return std::isfinite(rate) ? std::fabs(rate) : 0.0;
+}
+
+// The segments of the interpolated ephemeris, shared by the computers of one sampling of a
+// technique: made with the first computer, freed with the last.
+class SharedEphemeris {
+ public:
+  std::shared_ptr<InterpolatedEphemeris> Get(const ApparentOptions& opt) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::shared_ptr<InterpolatedEphemeris> e = current_.lock();
+    if (!e) {
+      e = std::make_shared<InterpolatedEphemeris>(opt);
+      current_ = e;
+    }
+    return e;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::weak_ptr<InterpolatedEphemeris> current_;
+};
+
 class TechniqueComputer : public MovedChartComputer {
  public:
-  // natalCopy: the natal chart completed by CompletedNatalCopy.
+  // natalCopy: the natal chart completed by CompletedNatalCopy. The bodies come from
+  // `ephemeris` along the moved moments and the samples (`spacing` apart) where that pays.
   TechniqueComputer(const ScanParams& params, const ObjectMask& mask, const ChartRecord& natalCopy,
-                    const MomentRecord& local)
+                    const MomentRecord& local, const std::shared_ptr<InterpolatedEphemeris>& ephemeris,
+                    double spacing)
       : params_(params),
         mask_(mask),
         local_(local),
         settings_(CurrentSettings()),
         formula_(CurrentFormulaString()),
-        support_(params.SupportChart, params.SupportChartUsesLocalChart),
+        movedBodies_(ephemeris, PlanForSpacing(spacing * MovedRate(params))),
+        support_(params.SupportChart, params.SupportChartUsesLocalChart,
+                 std::make_shared<EphemerisCursor>(ephemeris, PlanForSpacing(spacing))),
+        keys_(IsKeyed(params) ? std::make_unique<KeyedTimeSolver>(ephemeris, spacing) : nullptr),
         natalCopy_(natalCopy) {}
 
   void ComputeAt(double t, MovedPositions& out) override {
@@ -343,11 +386,26 @@ class TechniqueComputer : public MovedChartComputer {
 
  private:
   // CalcChart mode 1 on the settings taken when the sampling started (no lock per sample).
-  bool Compute(ChartRecord& chart, double siderealSwitch) const {
+  bool Compute(ChartRecord& chart, double siderealSwitch) {
     if (!std::isfinite(chart.T)) return false;
     CenturiesToMoment(chart.Moment, chart.T);
     return ComputeChartObjects(chart, siderealSwitch, *settings_,
-                               chart.Mask[34] != 0 ? std::string_view(formula_) : std::string_view());
+                               chart.Mask[34] != 0 ? std::string_view(formula_) : std::string_view(),
+                               movedBodies_);
+  }
+
+  // The technique's time conversion of sample t (mode 0); the keyed ones through the solver of
+  // this computer.
+  double ConvertedMoment(const ChartRecord& support, double t) {
+    if (keys_) {
+      const double lat = MomentLatitude(support.Moment), lon = MomentLongitude(support.Moment);
+      return params_.TimeConv == &AnalyticDirectionTime
+                 ? keys_->SolveTwice(params_.AdditionalI, support.T, t, lat, lon)
+                 : keys_->Solve(params_.AdditionalI, support.T, t, lat, lon, lat, lon);
+    }
+    double rate = 0.0;
+    return params_.TimeConv(support.Moment, local_, params_.AdditionalI, support.T, t, params_.AdditionalR, 0,
+                            rate);
   }
 
   void TimeConversion(const ChartRecord& support, double t, MovedPositions& out) {
@@ -359,9 +417,7 @@ class TechniqueComputer : public MovedChartComputer {
     if (Uses(mask_, 35)) { want(18); want(1); }
     if (Uses(mask_, 36)) { want(4); want(6); want(18); }
     if (!params_.TimeConv) return;
-    double rate = 0.0;
-    const double T = params_.TimeConv(support.Moment, local_, params_.AdditionalI, support.T, t,
-                                      params_.AdditionalR, 0, rate);
+    const double T = ConvertedMoment(support, t);
     const int c = params_.CuspFromObj;
     const bool houses = MaskNeedsHouses(mask_);
     if (houses) {
@@ -443,9 +499,7 @@ class TechniqueComputer : public MovedChartComputer {
     ChartRecord& moved = moved_;
     moved.Mask.fill(0);
     moved.Mask[static_cast<std::size_t>(p)] = 1;
-    double rate = 0.0;
-    moved.T = params_.TimeConv(support.Moment, local_, params_.AdditionalI, support.T, t,
-                               params_.AdditionalR, 0, rate);
+    moved.T = ConvertedMoment(support, t);
     moved.Moment = natalCopy_.Moment;
     if (!Compute(moved, Undefined)) return;
     const double from = support.GeoLong[static_cast<std::size_t>(p)];
@@ -473,7 +527,9 @@ class TechniqueComputer : public MovedChartComputer {
   MomentRecord local_;
   SettingsPtr settings_;
   std::string formula_;
+  EphemerisCursor movedBodies_;
   SupportChartBuilder support_;
+  std::unique_ptr<KeyedTimeSolver> keys_;
   ChartRecord natalCopy_;
   ChartRecord moved_;
 };
@@ -504,11 +560,16 @@ NatalPoints NatalPointsOf(const ChartRecord& natal) {
   return p;
 }
 
-MovedChartFactory TechniqueFactory(const TScan& scan, const ChartRecord& natal, const MomentRecord& local) {
-  // The natal copy is completed once here and shared by the computers of every thread.
+MovedChartFactory TechniqueFactory(const TScan& scan, const ChartRecord& natal, const MomentRecord& local,
+                                   double sampleSpacing) {
+  // The natal copy is completed once here and shared by the computers of every thread, and so
+  // are the segments of the interpolated ephemeris.
   auto copy = std::make_shared<const ChartRecord>(CompletedNatalCopy(scan.Params, scan.Maska, natal));
-  return [params = scan.Params, mask = scan.Maska, copy, local]() -> std::unique_ptr<MovedChartComputer> {
-    return std::make_unique<TechniqueComputer>(params, mask, *copy, local);
+  auto shared = std::make_shared<SharedEphemeris>();
+  return [params = scan.Params, mask = scan.Maska, copy, local, shared,
+          sampleSpacing]() -> std::unique_ptr<MovedChartComputer> {
+    return std::make_unique<TechniqueComputer>(params, mask, *copy, local,
+                                               shared->Get(ApparentOptionsOf(*CurrentSettings())), sampleSpacing);
   };
 }
 
@@ -519,7 +580,8 @@ CalculationResult CalculateAll(const TScanList& scans, const ChartRecord& natal,
   for (int i = 0; i < scans.Count(); ++i) {
     const TScan& scan = scans.Items(i);
     if (!scan.Use) continue;
-    jobs.push_back(TechniqueJob{LineSetupOf(scan), TechniqueFactory(scan, natal, local)});
+    jobs.push_back(TechniqueJob{LineSetupOf(scan),
+                                TechniqueFactory(scan, natal, local, options.interpolate ? grid.step : 0.0)});
   }
   const ProgramAspectMeasure measure;
   return CalculateHistory(jobs, NatalPointsOf(natal), grid, measure, progress, out, options);

@@ -77,6 +77,7 @@ struct SamplingOptions {
   std::int64_t blockSize = 2048;  // samples per thread and block at most; fewer on short runs,
                                   // so that the gauge moves about a hundred times per technique
   std::int64_t memoryBudget = 0;  // bytes the lines may hold; 0: a quarter of physical memory
+  bool interpolate = true;        // bodies from an interpolated ephemeris where that pays
 };
 
 // The default memory budget of the lines: a quarter of the physical memory.
@@ -133,7 +134,12 @@ NatalPoints NatalPointsOf(const ChartRecord& natal);
 
 // The moved chart of a technique by its Kind, with its support chart; the natal copy is
 // completed once for the whole sampling. One computer per thread.
-MovedChartFactory TechniqueFactory(const TScan& scan, const ChartRecord& natal, const MomentRecord& local);
+// sampleSpacing: the time step of the samples (centuries). The bodies of the moved charts, of
+// the return search and of the progression keys come from an interpolated ephemeris along the
+// moments that the samples map to, where their spacing makes that pay; a spacing of 0 computes
+// every position directly.
+MovedChartFactory TechniqueFactory(const TScan& scan, const ChartRecord& natal, const MomentRecord& local,
+                                   double sampleSpacing = 0.0);
 
 // The main window's Calculate after its grid: every technique whose Use is set, in list
 // order, sampled and turned into lines (appended to out). Not complete after a break or when
