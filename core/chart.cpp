@@ -43,8 +43,7 @@ class BusyGuard {
 };
 
 bool Defined(double v) { return v != Undefined && std::isfinite(v); }
-// ModReal(360, x), with the common case of an angle already in range taken first.
-double Mod360(double x) { return x >= 0.0 && x < 360.0 ? x : ModReal(360, x); }
+double Mod360(double x) { return ModReal(360, x); }
 
 void ResetTables(ChartRecord& c) {
   c.GeoLat = UndefinedPlanets();

@@ -19,8 +19,7 @@ constexpr double DegPerRad = 180.0 / Pi;
 constexpr double RadPerDeg = Pi / 180.0;
 
 double Ang(double x, double y) { return DirectionAngle(x, y); }
-// ModReal(360, x), with the common case of an angle already in range taken first.
-double Mod360(double x) { return x >= 0.0 && x < 360.0 ? x : ModReal(360, x); }
+double Mod360(double x) { return ModReal(360, x); }
 
 double Sin(double deg) { return SinDeg(deg); }
 double Cos(double deg) { return CosDeg(deg); }

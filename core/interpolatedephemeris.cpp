@@ -74,8 +74,7 @@ void DirectValues(int body, double TE, const ApparentOptions& opt, double* v) {
   v[pqDec] = p.Declination;
 }
 
-// ModReal(360, x), with the common case of an angle already in range taken first.
-double Reduce360(double x) { return x >= 0.0 && x < 360.0 ? x : ModReal(360, x); }
+double Reduce360(double x) { return ModReal(360, x); }
 
 }  // namespace
 

@@ -223,7 +223,7 @@ std::int32_t FloorInt(double x) {
   return static_cast<std::int32_t>(f);
 }
 
-double ModReal(std::uint16_t n, double x) {
+double ModRealOutOfRange(std::uint16_t n, double x) {
   if (n == 0) return x;
   const double dn = n;
   double r = std::fmod(x, dn);

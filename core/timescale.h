@@ -99,8 +99,12 @@ std::int32_t FloorInt(double x);
 // planet series take of their mean arguments (inline: it runs in their
 // inner loops).
 inline double FracPositive(double x) { return x - std::floor(x); }
-// x reduced into [0, n).
-double ModReal(std::uint16_t n, double x);
+// x reduced into [0, n). An x already in range comes back at once (inline: every angle of
+// every chart passes here).
+double ModRealOutOfRange(std::uint16_t n, double x);
+inline double ModReal(std::uint16_t n, double x) {
+  return x >= 0.0 && x < static_cast<double>(n) ? x : ModRealOutOfRange(n, x);
+}
 // Angle of the point (x, y) in radians, in [0, 2 pi); x = 0 gives pi/2 for
 // y >= 0 and 3 pi/2 for y < 0.
 double ArcTan2Positive(double y, double x);
