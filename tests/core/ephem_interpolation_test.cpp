@@ -218,6 +218,10 @@ TEST_F(InterpolatedEphemerisTest, ValuesDoNotDependOnWhoBuiltTheSegment) {
   for (int i = 0; i < n; ++i) {
     MoonApparent a;
     alone.Moon(t0 + i * OneDay / 7.0, a);
+    // The Sun's longitude read alone is the longitude of the whole Sun, to the bit.
+    SunApparent sun;
+    alone.Sun(t0 + i * OneDay / 7.0, sun);
+    ASSERT_EQ(sun.Longitude, alone.SunLongitude(t0 + i * OneDay / 7.0)) << i;
     const auto k = static_cast<std::size_t>(i);
     ASSERT_EQ(f[k].Longitude, b[k].Longitude) << i;
     ASSERT_EQ(f[k].Longitude, a.Longitude) << i;

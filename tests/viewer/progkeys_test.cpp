@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "core/aspects.h"
 #include "core/conv.h"
@@ -118,6 +120,58 @@ TEST(ProgressionKeys, DiurnalKeyStaysContinuousAtHighLatitudes) {
     // Two days of life are 473 s of progressed time on average.
     EXPECT_LT(largest, 1200.0) << c.lat << " " << c.month;
     EXPECT_GT(smallest, -0.01) << c.lat << " " << c.month;
+  }
+}
+
+// A solver kept over a run of target moments (settings read once, the reference moment's
+// values kept, key 2 followed from the last sample) gives what a fresh solve gives for each
+// moment: keys 1 and 3 to the bit, key 2 within one of its bisection's last intervals (13
+// microseconds of progressed time), at every kind of latitude, once and twice progressed; and
+// with the Sun from an interpolated ephemeris within a millisecond.
+TEST(ProgressionKeys, KeptSolverGivesTheFreshSolvesOfARun) {
+  const double birth = DateToCenturies(1975, 6, 14, 6.5);
+  const ApparentOptions opt = ApparentOptionsOf(*CurrentSettings());
+  const double cell = OneDay / 96.0 / std::ldexp(1.0, 26);
+  struct Case {
+    int key;
+    double latitude;
+    double stepMinutes;
+    bool twice;
+    bool jumping = false;  // target moments out of order, hours to years apart
+  };
+  const Case cases[] = {
+      {1, 55.75, 1, false}, {3, 55.75, 1, false}, {1, 55.75, 30, true},
+      {2, 55.75, 1, false}, {2, 59.95, 240, false}, {2, 68.0, 240, false},  // root, blend, quarter arcs
+      {2, -40.0, 240, false}, {2, 80.0, 240, false}, {2, 0.0, 180, false}, {2, 55.75, 1, true},
+      {2, 55.75, 1, false, true}, {2, 68.0, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    const double step = c.stepMinutes * OneDay / 1440.0;
+    KeyedTimeSolver kept(opt);
+    KeyedTimeSolver interpolated(std::make_shared<InterpolatedEphemeris>(opt), step);
+    int same = 0;
+    const int n = 600;
+    for (int i = 0; i < n; ++i) {
+      // A jumping run: 600 moments spread over 20 years by a fixed stride modulo the span.
+      const double t = DateToCenturies(2026, 1, 1, 0.0) +
+                       (c.jumping ? std::fmod(i * 7919.37, 20.0 * 365.0) * OneDay : i * step);
+      const double lat = c.latitude, lon = 37.58;
+      const double fresh = c.twice ? SolveKeyedTimeTwice(c.key, birth, t, lat, lon)
+                                   : SolveKeyedTime(c.key, birth, t, lat, lon, lat, lon);
+      const double a = c.twice ? kept.SolveTwice(c.key, birth, t, lat, lon) : kept.Solve(c.key, birth, t, lat, lon, lat, lon);
+      const double b = c.twice ? interpolated.SolveTwice(c.key, birth, t, lat, lon)
+                               : interpolated.Solve(c.key, birth, t, lat, lon, lat, lon);
+      const std::string what = "key " + std::to_string(c.key) + " latitude " + std::to_string(lat) + " sample " +
+                               std::to_string(i);
+      if (c.key != 2) {
+        ASSERT_EQ(fresh, a) << what;
+      } else {
+        ASSERT_LE(std::fabs(fresh - a), (c.twice ? 2.0 : 1.0) * cell) << what;
+      }
+      same += fresh == a;
+      ASSERT_LE(std::fabs(fresh - b), OneDay / 86400.0 * 1e-3) << what;
+    }
+    EXPECT_GT(same, n * (c.jumping ? 5 : 9) / 10) << "key " << c.key << " latitude " << c.latitude;
   }
 }
 
