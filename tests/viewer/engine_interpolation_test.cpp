@@ -14,6 +14,7 @@
 #include "core/timescale.h"
 #include "viewer/sampling.h"
 #include "viewer/techniques.h"
+#include "engine_charts.h"
 
 namespace orva {
 namespace {
@@ -35,32 +36,8 @@ class EngineInterpolation : public ::testing::TestWithParam<int> {
   }
   void TearDown() override { ResetSettings(); }
 
-  static ChartRecord Natal() {
-    // Saint Petersburg: the Sun's day and night there reach the blend of key 2's diurnal
-    // position with its quarter arcs.
-    ChartRecord c;
-    c.Moment.IYear = 1982;
-    c.Moment.IMonth = 11;
-    c.Moment.IDay = 3;
-    c.Moment.DHNatal = 14.25;
-    c.Moment.DGreen = 3.0;
-    c.Moment.DLatitude = 59.57;
-    c.Moment.DLongitude = 30.19;
-    c.Mask.fill(0);
-    for (int o = 0; o <= 9; ++o) c.Mask[static_cast<std::size_t>(o)] = 1;
-    c.Mask[18] = c.Mask[27] = 1;
-    CalcChartEx(c, 0, 1, Undefined);
-    return c;
-  }
-
   static Outcome Run(const TScanList& scans, const ChartRecord& natal, const SamplingGrid& grid, bool interpolate) {
-    MomentRecord local = natal.Moment;
-    local.IYear = 2026;
-    local.IMonth = 1;
-    local.IDay = 1;
-    local.DHNatal = 0.0;
-    local.DLatitude = 55.45;
-    local.DLongitude = 37.35;
+    const MomentRecord local = testing::Local();
     Outcome o;
     SamplingOptions options;
     options.interpolate = interpolate;
@@ -75,13 +52,15 @@ TEST_P(EngineInterpolation, ShippedTechniqueGivesTheDirectLinesAndEvents) {
   ASSERT_EQ(scans.Count(), 21);
   for (int i = 0; i < scans.Count(); ++i) scans.Items(i).Use = i == GetParam();
   RecordProperty("technique", scans.Items(GetParam()).SectionName);
-  const ChartRecord natal = Natal();
+  // Saint Petersburg: the Sun's day and night there reach the blend of key 2's diurnal
+  // position with its quarter arcs.
+  const ChartRecord natal = testing::Natal();
 #if defined(__SANITIZE_ADDRESS__)
   const double days = 10.0;  // the sanitizer build checks memory, on a shorter span
 #else
   const double days = 365.0;
 #endif
-  const double t1 = DateToCenturies(2026, 1, 1, 0.0) - 3.0 * OneDay / 24.0;
+  const double t1 = MomentToCenturies(testing::Local());
   SamplingGrid grid;
   std::string error;
   ASSERT_TRUE(MakeSamplingGrid(t1, t1 + days * OneDay, TimeStepIndexOf("1min"), grid, error)) << error;

@@ -11,6 +11,7 @@
 #include "core/houses.h"
 #include "core/settings.h"
 #include "core/timescale.h"
+#include "engine_charts.h"
 #include "viewer/sampling.h"
 #include "viewer/supportchart.h"
 #include "viewer/techniques.h"
@@ -18,34 +19,8 @@
 namespace orva {
 namespace {
 
-ChartRecord Natal(bool withMC = true) {
-  ChartRecord c;
-  c.Moment.IYear = 1982;
-  c.Moment.IMonth = 11;
-  c.Moment.IDay = 3;
-  c.Moment.DHNatal = 14.25;
-  c.Moment.DGreen = 3.0;
-  c.Moment.DLatitude = 59.57;
-  c.Moment.DLongitude = 30.19;
-  c.Mask.fill(0);
-  for (int o = 0; o <= 9; ++o) c.Mask[static_cast<std::size_t>(o)] = 1;
-  c.Mask[18] = 1;
-  if (withMC) c.Mask[27] = 1;
-  CalcChart(c, 0, Undefined);
-  return c;
-}
-
-MomentRecord Local() {
-  MomentRecord m;
-  m.IYear = 2026;
-  m.IMonth = 2;
-  m.IDay = 10;
-  m.DHNatal = 6.0;
-  m.DGreen = 3.0;
-  m.DLatitude = 55.45;
-  m.DLongitude = 37.35;
-  return m;
-}
+using testing::Local;
+using testing::Natal;
 
 void Kind0(TScan& s, double ratio, int coordFrom, int cuspFrom) {
   s.Params.Name = "t";
