@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <functional>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -137,19 +139,73 @@ int ThreadCount(const SamplingOptions& options) {
   return hc == 0 ? 1 : static_cast<int>(hc);
 }
 
-// Runs fn(k) for k = 0 .. count - 1, k = 0 on the calling thread.
-template <class Fn>
-void RunParallel(int count, Fn&& fn) {
-  if (count <= 1) {
-    fn(0);
-    return;
+// Threads kept for the whole sampling of a technique: Run(count, fn) runs fn(k) for
+// k = 0 .. count - 1, k = 0 on the calling thread, and returns when all are done. Starting
+// threads for every block would cost more than a block of cheap samples.
+class WorkerTeam {
+ public:
+  explicit WorkerTeam(int size) {
+    workers_.reserve(static_cast<std::size_t>(std::max(0, size - 1)));
+    for (int k = 1; k < size; ++k) workers_.emplace_back([this, k] { Work(k); });
   }
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(count - 1));
-  for (int k = 1; k < count; ++k) workers.emplace_back([&fn, k] { fn(k); });
-  fn(0);
-  for (auto& w : workers) w.join();
-}
+  ~WorkerTeam() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      ++generation_;
+    }
+    wake_.notify_all();
+    for (auto& w : workers_) w.join();
+  }
+  WorkerTeam(const WorkerTeam&) = delete;
+  WorkerTeam& operator=(const WorkerTeam&) = delete;
+
+  template <class Fn>
+  void Run(int count, Fn&& fn) {
+    count = std::min(count, static_cast<int>(workers_.size()) + 1);
+    if (count > 1) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = std::function<void(int)>(std::ref(fn));
+      active_ = count;
+      pending_ = count - 1;
+      ++generation_;
+    }
+    if (count > 1) wake_.notify_all();
+    fn(0);
+    if (count > 1) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return pending_ == 0; });
+      job_ = nullptr;
+    }
+  }
+
+ private:
+  void Work(int k) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      std::function<void(int)> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return generation_ != seen; });
+        seen = generation_;
+        if (stop_) return;
+        if (k >= active_) continue;
+        job = job_;
+      }
+      job(k);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::function<void(int)> job_;
+  std::uint64_t generation_ = 0;
+  int active_ = 0, pending_ = 0;
+  bool stop_ = false;
+};
 
 }  // namespace
 
@@ -172,6 +228,7 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
   std::vector<std::unique_ptr<MovedChartComputer>> computers;
   computers.reserve(static_cast<std::size_t>(threads));
   for (int k = 0; k < threads; ++k) computers.push_back(factory());
+  WorkerTeam team(threads);
 
   SeriesBlock block;
   std::atomic<bool> broken{false};
@@ -191,7 +248,7 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
     // moments in time order, and which thread takes a piece changes no result.
     constexpr std::int64_t kSamplePiece = 32;
     std::atomic<std::int64_t> nextSample{0};
-    RunParallel(active, [&](int k) {
+    team.Run(active, [&](int k) {
       MovedPositions pos;
       MovedChartComputer& computer = *computers[static_cast<std::size_t>(k)];
       for (;;) {
@@ -221,7 +278,7 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
     const std::size_t lineCount = lines.LineCount();
     constexpr std::size_t kLinePiece = 8;
     std::atomic<std::size_t> nextLine{0};
-    RunParallel(threads, [&](int) {
+    team.Run(threads, [&](int) {
       for (;;) {
         const std::size_t from = nextLine.fetch_add(kLinePiece);
         if (from >= lineCount) return;
