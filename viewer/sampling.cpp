@@ -540,13 +540,19 @@ class TechniqueComputer : public MovedChartComputer {
       return;
     }
     const double arc = YearsArc(support, t, params_.DegrPerYear);
+    if (params_.RefProection == 1 && (supportRaOf_ != &support || supportRaT_ != support.T)) {
+      // The right ascensions of the support chart's points change with the support chart only.
+      for (std::size_t k = 0; k < supportRa_.size(); ++k) supportRa_[k] = LongitudeToRAFixed(support.GeoLong[k]);
+      supportRaOf_ = &support;
+      supportRaT_ = support.T;
+    }
     for (int i = 0; i < ObjectCount; ++i) {
       const auto k = static_cast<std::size_t>(i);
       if (!Uses(mask_, i) || IsUndefined(natalCopy_.GeoLong[k]) || IsUndefined(support.GeoLong[k])) continue;
       if (params_.RefProection == 0)
         out.longitude[k] = ModReal(360, support.GeoLong[k] + arc);
       else if (params_.RefProection == 1)
-        out.longitude[k] = RAToLongitudeFixed(LongitudeToRAFixed(support.GeoLong[k]) + arc);
+        out.longitude[k] = RAToLongitudeFixed(supportRa_[k] + arc);
     }
   }
 
@@ -589,6 +595,11 @@ class TechniqueComputer : public MovedChartComputer {
   std::unique_ptr<KeyedTimeSolver> keys_;
   ChartRecord natalCopy_;
   ChartRecord moved_;
+  // Right ascensions of the support chart's points (equatorial directions), for the chart at
+  // supportRaOf_ as it was at supportRaT_.
+  std::array<double, ObjectCount> supportRa_{};
+  const ChartRecord* supportRaOf_ = nullptr;
+  double supportRaT_ = 0.0;
 };
 
 }  // namespace
