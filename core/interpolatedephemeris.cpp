@@ -291,9 +291,22 @@ const InterpolatedEphemeris::Segment* EphemerisCursor::SegmentFor(int body, doub
   if (scale == NotInterpolated || !InterpolatedEphemeris::Interpolable(body, TE)) return nullptr;
   const std::int64_t index =
       InterpolatedEphemeris::SegmentIndex(TE, InterpolatedEphemeris::SegmentLength(body, scale));
-  InterpolatedEphemeris::SegmentPtr& seg = current_[b];
-  if (!seg || seg->index != index || seg->scale != scale) seg = ephemeris_->SegmentAt(body, scale, TE);
-  return seg.get();
+  InHand& hand = inHand_[b];
+  // The segment of the last moment first: most moments fall into it.
+  const auto& last = hand.segments[hand.last];
+  if (last && last->index == index && last->scale == scale) return last.get();
+  for (std::size_t k = 0; k < SegmentsInHand; ++k) {
+    const auto& seg = hand.segments[k];
+    if (seg && seg->index == index && seg->scale == scale) {
+      hand.last = k;
+      return seg.get();
+    }
+  }
+  hand.last = hand.next;
+  hand.next = (hand.next + 1) % SegmentsInHand;
+  InterpolatedEphemeris::SegmentPtr& slot = hand.segments[hand.last];
+  slot = ephemeris_->SegmentAt(body, scale, TE);
+  return slot.get();
 }
 
 bool EphemerisCursor::Values(int body, double TE, double* values) {

@@ -144,8 +144,9 @@ class InterpolatedEphemeris {
 
 // One thread's reader of an interpolated ephemeris, and a position source of its own: each
 // body is read as the plan says (while Interpolable), the others come from the series
-// directly. Keeps the segment of each body in hand, so that a moment in the same segment as the
-// last one costs no lock.
+// directly. Keeps the last few segments of each body in hand, so that a moment in one of them
+// costs no lock (a solver's iteration visits a few moments per sample, each moving on with the
+// samples).
 class EphemerisCursor final : public BodyPositionSource {
  public:
   EphemerisCursor(std::shared_ptr<InterpolatedEphemeris> ephemeris, const InterpolationPlan& plan);
@@ -167,7 +168,13 @@ class EphemerisCursor final : public BodyPositionSource {
 
   std::shared_ptr<InterpolatedEphemeris> ephemeris_;
   InterpolationPlan plan_;
-  std::array<InterpolatedEphemeris::SegmentPtr, InterpolatedBodyCount> current_;
+  static constexpr std::size_t SegmentsInHand = 8;
+  struct InHand {
+    std::array<InterpolatedEphemeris::SegmentPtr, SegmentsInHand> segments;
+    std::size_t next = 0;  // the slot to fill next
+    std::size_t last = 0;  // the slot read last
+  };
+  std::array<InHand, InterpolatedBodyCount> inHand_;
   double lastT_ = Undefined;
   double lastTE_ = Undefined;
 };
