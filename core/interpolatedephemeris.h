@@ -69,7 +69,7 @@ const SegmentLayout& SegmentLayoutOf(int body);
 // fewer. Shorter segments fit their polynomials more closely, which matters where a run moves
 // slowly (a progression, a direction); this many moments per segment keep the cost of
 // building it near 1% of the run's.
-inline constexpr double MomentsPerSegment = 1024.0;
+inline constexpr double MomentsPerSegment = 4096.0;
 inline constexpr int MaxSegmentScale = 24;
 // A run whose moments give the body's longest segments fewer than this many moments per node
 // is computed directly: there the series cost less than the segments.

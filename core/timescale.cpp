@@ -174,12 +174,14 @@ double DeltaT(double T) {
     seconds = FormulaSeconds(T) +
               (FileSeconds(last) - FormulaSeconds(last)) * FadeShare(T - last, FormulaFade);
   } else {
+    // The shifts at the table's two seams are the same for every moment: taken once.
+    static const double shiftFrom = TableSeconds(TableFrom) - FileSeconds(TableFrom);
+    static const double shiftTo = TableSeconds(TableTo) - FileSeconds(TableTo);
     seconds = FileSeconds(T);
     if (T <= TableFrom) {
-      seconds += (TableSeconds(TableFrom) - FileSeconds(TableFrom)) *
-                 FadeShare(TableFrom - T, FileFade);
+      seconds += shiftFrom * FadeShare(TableFrom - T, FileFade);
     } else {
-      seconds += (TableSeconds(TableTo) - FileSeconds(TableTo)) * FadeShare(T - TableTo, FileFade);
+      seconds += shiftTo * FadeShare(T - TableTo, FileFade);
     }
   }
   return seconds * OneSecond;

@@ -144,11 +144,11 @@ TEST_F(InterpolatedEphemerisTest, CoarseSpacingsKeepTheDirectSeries) {
   }
   EXPECT_FALSE(InterpolationPays(10, OneDay / 1440.0));
 
-  // Segments as short as still hold a thousand moments: a day of the Moon at one minute, an
-  // eighth of it at ten seconds, and far less along a progression.
+  // Segments as short as still hold four thousand moments: a day of the Moon at one minute,
+  // half of it at ten seconds, and far less along a progression.
   EXPECT_EQ(PlanForSpacing(OneDay / 1440.0)[1], 0);
-  EXPECT_EQ(PlanForSpacing(OneDay / 8640.0)[1], 3);
-  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0 / TropicalYear)[1], 9);
+  EXPECT_EQ(PlanForSpacing(OneDay / 8640.0)[1], 1);
+  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0 / TropicalYear)[1], 7);
   EXPECT_EQ(PlanForSpacing(OneDay / 4.0)[1], NotInterpolated);
   for (double spacing : {OneDay / 8640.0 / TropicalYear / TropicalYear, OneDay / 1440.0, OneDay}) {
     const InterpolationPlan plan = PlanForSpacing(spacing);
