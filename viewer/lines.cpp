@@ -329,26 +329,28 @@ std::array<double, 40> SeriesBlock::UnmeasuredSteps() {
 }
 
 void SeriesBlock::MeasureSteps() {
+  for (std::size_t o = 0; o < longitude.size(); ++o) MeasureStep(o);
+}
+
+void SeriesBlock::MeasureStep(std::size_t o) {
   const auto n = static_cast<std::size_t>(count);
-  for (std::size_t o = 0; o < longitude.size(); ++o) {
-    const std::vector<double>& s = longitude[o];
-    double largest = std::numeric_limits<double>::infinity();
-    if (s.size() >= n) {
-      largest = 0.0;
-      for (std::size_t k = 0; k < n; ++k) {
-        const double v = s[k];
-        if (!(v >= 0.0 && v < 360.0)) {
-          largest = std::numeric_limits<double>::infinity();
-          break;
-        }
-        if (k == 0) continue;
-        double d = std::fabs(v - s[k - 1]);
-        if (d > 180.0) d = 360.0 - d;
-        largest = std::max(largest, d);
+  const std::vector<double>& s = longitude[o];
+  double largest = std::numeric_limits<double>::infinity();
+  if (s.size() >= n) {
+    largest = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double v = s[k];
+      if (!(v >= 0.0 && v < 360.0)) {
+        largest = std::numeric_limits<double>::infinity();
+        break;
       }
+      if (k == 0) continue;
+      double d = std::fabs(v - s[k - 1]);
+      if (d > 180.0) d = 360.0 - d;
+      largest = std::max(largest, d);
     }
-    longitudeStep[o] = largest;
   }
+  longitudeStep[o] = largest;
 }
 
 std::size_t TechniqueLines::MemoryBytes() const {

@@ -223,6 +223,8 @@ struct SeriesBlock {
   // object until MeasureSteps. Lines pass over the samples that this bound keeps out of orb.
   std::array<double, 40> longitudeStep = UnmeasuredSteps();
   void MeasureSteps();
+  // The step of one object alone (objects may be measured on separate threads).
+  void MeasureStep(std::size_t object);
   static std::array<double, 40> UnmeasuredSteps();
 };
 

@@ -236,11 +236,11 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
     const std::int64_t count = std::min(blockSamples, n - first);
     block.first = first;
     block.count = count;
+    // Every sample of the block writes every series kept (a block broken off is not used).
     for (std::size_t o = 0; o < block.longitude.size(); ++o)
-      block.longitude[o].assign(needs.longitude.test(o) ? static_cast<std::size_t>(count) : 0, Undefined);
+      block.longitude[o].resize(needs.longitude.test(o) ? static_cast<std::size_t>(count) : 0);
     for (std::size_t o = 0; o < block.declination.size(); ++o)
-      block.declination[o].assign(needs.declination.test(o) ? static_cast<std::size_t>(count) : 0,
-                                  Undefined);
+      block.declination[o].resize(needs.declination.test(o) ? static_cast<std::size_t>(count) : 0);
 
     const int active = static_cast<int>(std::min<std::int64_t>(threads, count));
     // Samples and lines are handed out in small pieces in increasing order, so that a thread
@@ -273,7 +273,10 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
     });
     if (broken.load()) return {End::Broken};
     // How far each object moves per sample lets the lines pass over what stays out of orb.
-    block.MeasureSteps();
+    std::atomic<std::size_t> nextObject{0};
+    team.Run(threads, [&](int) {
+      for (std::size_t o; (o = nextObject.fetch_add(1)) < block.longitude.size();) block.MeasureStep(o);
+    });
 
     const std::size_t lineCount = lines.LineCount();
     constexpr std::size_t kLinePiece = 8;
