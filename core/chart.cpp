@@ -223,13 +223,16 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
     if (LibraryBodyPosition(9, T, v)) TakeLibraryValues(c, 9, v);
   }
 
-  // 8. Topocentric positions.
+  // 8. Topocentric positions: through the source, unless the library replaced positions that
+  // the source does not know.
+  TopocentricMoment here{T, geoLat, geoLon};
+  DirectBodyPositions correctDirectly(opt);
+  BodyPositionSource& topocentric = library ? correctDirectly : bodies;
   if (set.TopocentricFlag) {
-    const TopocentricFrame frame = TopocentricFrameOf(geoLat, geoLon, T);
     for (int k = 0; k <= 9; ++k) {
       if (!want(k) || !Defined(c.GeoLong[k]) || !Defined(c.GeoDistance[k])) continue;
       double lon = 0.0, lat = 0.0;
-      TopocentricCorrection(frame, c.GeoLong[k], c.GeoLat[k], c.GeoDistance[k], lon, lat);
+      topocentric.Topocentric(k, here, c.GeoLong[k], c.GeoLat[k], c.GeoDistance[k], lon, lat);
       c.GeoLong[k] = lon;
       c.GeoLat[k] = lat;
     }
@@ -239,8 +242,7 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
     c.TopoMoonLong = c.GeoLong[1];
     c.TopoMoonLat = c.GeoLat[1];
   } else if (want(1)) {
-    TopocentricCorrection(c.GeoLong[1], c.GeoLat[1], geoLat, geoLon, T, c.GeoDistance[1],
-                          c.TopoMoonLong, c.TopoMoonLat);
+    topocentric.Topocentric(1, here, c.GeoLong[1], c.GeoLat[1], c.GeoDistance[1], c.TopoMoonLong, c.TopoMoonLat);
   }
 
   // 10. Proserpina.

@@ -103,18 +103,31 @@ bool InterpolationPays(int body, double spacing) {
   return l.days * OneDay / spacing >= MinMomentsPerNode * (l.degree + 1);
 }
 
+namespace {
+
+// The shortest segments of a grid whose longest hold `longest` centuries that still hold
+// MomentsPerSegment moments `spacing` apart.
+int ScaleFor(double longest, double spacing) {
+  int scale = 0;
+  while (scale < MaxSegmentScale && longest / std::ldexp(1.0, scale + 1) >= MomentsPerSegment * spacing) ++scale;
+  return scale;
+}
+
+}  // namespace
+
 InterpolationPlan PlanForSpacing(double spacing) {
   InterpolationPlan plan;
-  for (int b = 0; b < InterpolatedBodyCount; ++b) {
-    int& scale = plan[static_cast<std::size_t>(b)];
-    if (!InterpolationPays(b, spacing)) {
-      scale = NotInterpolated;
-      continue;
-    }
-    scale = 0;
-    const double longest = InterpolatedEphemeris::SegmentLength(b, 0);
-    while (scale < MaxSegmentScale && longest / std::ldexp(1.0, scale + 1) >= MomentsPerSegment * spacing) ++scale;
+  const double topocentric = TopocentricLayout.days * OneDay;
+  const bool topocentricPays = spacing > 0.0 && std::isfinite(spacing) &&
+                               topocentric / spacing >= MinMomentsPerNode * (TopocentricLayout.degree + 1);
+  bool everyBody = true;
+  for (std::size_t b = 0; b < InterpolatedBodyCount; ++b) {
+    const bool pays = InterpolationPays(static_cast<int>(b), spacing);
+    everyBody = everyBody && pays;
+    plan.scale[b] = pays ? ScaleFor(InterpolatedEphemeris::SegmentLength(static_cast<int>(b), 0), spacing)
+                         : NotInterpolated;
   }
+  plan.topocentricScale = everyBody && topocentricPays ? ScaleFor(topocentric, spacing) : NotInterpolated;
   return plan;
 }
 
@@ -133,6 +146,7 @@ void SumSeries(const double* c, double x, double* values) {
   const double x2 = 2.0 * x;
   for (int k = 1; k <= N; ++k) {
     const double* row = c + k * Q;
+#pragma GCC unroll 20
     for (int j = 0; j < Q; ++j) acc[j] += row[j] * t1;
     const double t2 = x2 * t1 - t0;
     t0 = t1;
@@ -160,6 +174,7 @@ void InterpolatedEphemeris::Segment::Evaluate(double TE, double* values) const {
   const double* cc = c.data();
   if (degree == 8 && quantities == SunQuantities) return SumSeries<8, SunQuantities>(cc, x, values);
   if (degree == 7 && quantities == MoonQuantities) return SumSeries<7, MoonQuantities>(cc, x, values);
+  if (degree == 10 && quantities == 20) return SumSeries<10, 20>(cc, x, values);
   if (degree == 8 && quantities == PlanetQuantities) return SumSeries<8, PlanetQuantities>(cc, x, values);
   if (degree == 7 && quantities == PlanetQuantities) return SumSeries<7, PlanetQuantities>(cc, x, values);
   SumSeries(cc, degree, quantities, x, values);
@@ -184,6 +199,11 @@ double BodyPositionSource::SunLongitude(double T) {
   return ModReal(360, sun.Longitude);
 }
 
+void BodyPositionSource::Topocentric(int, TopocentricMoment& at, double lon, double lat, double distance,
+                                     double& topoLon, double& topoLat) {
+  TopocentricCorrection(at.Frame(), lon, lat, distance, topoLon, topoLat);
+}
+
 InterpolatedEphemeris::InterpolatedEphemeris(const ApparentOptions& opt) : opt_(opt) {}
 
 bool InterpolatedEphemeris::Interpolable(int body, double TE) {
@@ -201,66 +221,166 @@ std::int64_t InterpolatedEphemeris::SegmentIndex(double TE, double length) {
   return static_cast<std::int64_t>(std::floor((TE - GridOrigin) / length));
 }
 
-InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Build(int body, int scale, std::int64_t index) const {
-  auto seg = std::make_shared<Segment>();
-  const SegmentLayout& layout = SegmentLayoutOf(body);
-  const int n = layout.degree;
-  const int q = QuantitiesOf(body);
-  seg->index = index;
-  seg->scale = scale;
-  seg->length = SegmentLength(body, scale);
-  seg->start = GridOrigin + static_cast<double>(index) * seg->length;
-  seg->mid = seg->start + 0.5 * seg->length;
-  seg->halfInverse = 2.0 / seg->length;
-  seg->degree = n;
-  seg->quantities = q;
-  seg->c.assign(static_cast<std::size_t>((n + 1) * q), 0.0);
+namespace {
 
-  // The values at the Chebyshev extrema x_j = cos(pi j / n), j = 0..n, both ends included.
-  std::array<std::array<double, MaxQuantities>, MaxDegree + 1> f{};
+// Fits the polynomials of a segment whose grid fields are set: the values at the Chebyshev
+// extrema x_j = cos(pi j / n), j = 0..n, both ends included, by values(moment, out), then the
+// discrete Chebyshev transform on them. Quantities marked as angles go on from the node before
+// across 360 (a body moves far less than half a turn between two nodes).
+template <class ValuesFn, class AngleFn>
+void FitSegment(InterpolatedEphemeris::Segment& seg, int degree, int quantities, ValuesFn&& values,
+                AngleFn&& isAngle) {
+  constexpr int MaxQ = InterpolatedEphemeris::MaxQuantities;
+  const int n = degree, q = quantities;
+  seg.degree = n;
+  seg.quantities = q;
+  seg.mid = seg.start + 0.5 * seg.length;
+  seg.halfInverse = 2.0 / seg.length;
+  seg.c.assign(static_cast<std::size_t>((n + 1) * q), 0.0);
+  std::array<std::array<double, MaxQ>, InterpolatedEphemeris::MaxDegree + 1> f{};
   for (int j = 0; j <= n; ++j) {
     const double x = std::cos(Pi * j / n);
-    DirectValues(body, seg->mid + 0.5 * seg->length * x, opt_, f[static_cast<std::size_t>(j)].data());
+    auto& fj = f[static_cast<std::size_t>(j)];
+    values(seg.mid + 0.5 * seg.length * x, fj.data());
     if (j == 0) continue;
     for (int k = 0; k < q; ++k) {
-      if (!IsAngle(body, k)) continue;
-      // An angle goes on from the node before across 360 (a body moves far less than half a
-      // turn between two nodes).
+      if (!isAngle(k)) continue;
       const double before = f[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)];
-      double& v = f[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+      double& v = fj[static_cast<std::size_t>(k)];
       v += 360.0 * std::nearbyint((before - v) / 360.0);
     }
   }
-  // Discrete Chebyshev transform on the extrema; the end coefficients are halved here.
+  // The end coefficients are halved here.
+  std::array<double, InterpolatedEphemeris::MaxDegree + 1> cosine{};
   for (int k = 0; k <= n; ++k) {
+    for (int j = 0; j <= n; ++j) cosine[static_cast<std::size_t>(j)] = std::cos(Pi * j * k / n);
     for (int m = 0; m < q; ++m) {
       double sum = 0.0;
       for (int j = 0; j <= n; ++j) {
         const double w = (j == 0 || j == n) ? 0.5 : 1.0;
-        sum += w * f[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)] * std::cos(Pi * j * k / n);
+        sum += w * f[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)] * cosine[static_cast<std::size_t>(j)];
       }
       double ck = 2.0 * sum / n;
       if (k == 0 || k == n) ck *= 0.5;
-      seg->c[static_cast<std::size_t>(k * q + m)] = ck;
+      seg.c[static_cast<std::size_t>(k * q + m)] = ck;
     }
   }
+}
+
+// Where a body's geocentric longitude, latitude and distance stand among its quantities.
+void GeocentricIndices(int body, int& lon, int& lat, int& distance) {
+  if (body == 0) {
+    lon = sqLon, lat = sqLat, distance = sqDistance;
+  } else if (body == 1) {
+    lon = mqLon, lat = mqLat, distance = mqDistance;
+  } else {
+    lon = pqLon, lat = pqLat, distance = pqDistance;
+  }
+}
+
+}  // namespace
+
+InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Build(int body, int scale, std::int64_t index) const {
+  auto seg = std::make_shared<Segment>();
+  seg->index = index;
+  seg->scale = scale;
+  seg->length = SegmentLength(body, scale);
+  seg->start = GridOrigin + static_cast<double>(index) * seg->length;
+  FitSegment(*seg, SegmentLayoutOf(body).degree, QuantitiesOf(body),
+             [&](double TE, double* v) { DirectValues(body, TE, opt_, v); },
+             [&](int k) { return IsAngle(body, k); });
   return seg;
 }
 
-InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::SegmentAt(int body, int scale, double TE) {
-  const std::int64_t index = SegmentIndex(TE, SegmentLength(body, scale));
-  const std::int64_t key = index * (MaxSegmentScale + 1) + scale;
-  Store& s = stores_[static_cast<std::size_t>(body)];
+InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::BuildTopocentric(int place, int plan, int scale,
+                                                                          std::int64_t index) {
+  auto seg = std::make_shared<Segment>();
+  seg->index = index;
+  seg->scale = scale;
+  seg->plan = plan;
+  seg->place = place;
+  seg->length = TopocentricLength(scale);
+  seg->start = GridOrigin + static_cast<double>(index) * seg->length;
+  double latitude, longitude;
+  std::array<int, InterpolatedBodyCount> scales;
+  {
+    std::lock_guard<std::mutex> lock(namesMutex_);
+    latitude = places_[static_cast<std::size_t>(place)][0];
+    longitude = places_[static_cast<std::size_t>(place)][1];
+    scales = plans_[static_cast<std::size_t>(plan)];
+  }
+  // At each node: every body's position from its own segments (or the series where it has
+  // none), corrected for the place.
+  FitSegment(
+      *seg, TopocentricLayout.degree, 2 * InterpolatedBodyCount,
+      [&](double T, double* v) {
+        const double TE = EphemerisCenturies(T, opt_.DeltaTMode);
+        const TopocentricFrame frame = TopocentricFrameOf(latitude, longitude, T);
+        for (int body = 0; body < InterpolatedBodyCount; ++body) {
+          double q[MaxQuantities];
+          const int bodyScale = scales[static_cast<std::size_t>(body)];
+          if (bodyScale != NotInterpolated && Interpolable(body, TE)) {
+            SegmentAt(body, bodyScale, TE)->Evaluate(TE, q);
+          } else {
+            DirectValues(body, TE, opt_, q);
+          }
+          int iLon, iLat, iDistance;
+          GeocentricIndices(body, iLon, iLat, iDistance);
+          TopocentricCorrection(frame, Reduce360(q[iLon]), q[iLat], q[iDistance], v[2 * body], v[2 * body + 1]);
+        }
+      },
+      [](int k) { return k % 2 == 0; });
+  return seg;
+}
+
+template <class BuildFn>
+InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Find(Store& s, const Key& key, BuildFn&& build) {
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.segments.find(key);
   if (it != s.segments.end()) return it->second;
   // Built under the lock: threads that want the same segment wait for it instead of building
   // it again.
-  SegmentPtr seg = Build(body, scale, index);
+  SegmentPtr seg = build();
   if (s.segments.size() >= MaxSegmentsPerBody) s.segments.clear();
   s.segments.emplace(key, seg);
   ++s.built;
   return seg;
+}
+
+InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::SegmentAt(int body, int scale, double TE) {
+  const std::int64_t index = SegmentIndex(TE, SegmentLength(body, scale));
+  return Find(stores_[static_cast<std::size_t>(body)], Key{index, scale, 0, 0},
+              [&] { return Build(body, scale, index); });
+}
+
+double InterpolatedEphemeris::TopocentricLength(int scale) {
+  return std::ldexp(TopocentricLayout.days * OneDay, -scale);
+}
+
+int InterpolatedEphemeris::PlaceNumber(double geoLatitude, double geoLongitude) {
+  std::lock_guard<std::mutex> lock(namesMutex_);
+  for (int p = 0; p < placeCount_; ++p) {
+    const auto& place = places_[static_cast<std::size_t>(p)];
+    if (place[0] == geoLatitude && place[1] == geoLongitude) return p;
+  }
+  if (placeCount_ == MaxPlaces) return -1;
+  places_[static_cast<std::size_t>(placeCount_)] = {geoLatitude, geoLongitude};
+  return placeCount_++;
+}
+
+int InterpolatedEphemeris::PlanNumber(const std::array<int, InterpolatedBodyCount>& scales) {
+  std::lock_guard<std::mutex> lock(namesMutex_);
+  for (int p = 0; p < planCount_; ++p)
+    if (plans_[static_cast<std::size_t>(p)] == scales) return p;
+  if (planCount_ == MaxPlans) return -1;
+  plans_[static_cast<std::size_t>(planCount_)] = scales;
+  return planCount_++;
+}
+
+InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::TopocentricSegmentAt(int place, int plan, int scale, double T) {
+  const std::int64_t index = SegmentIndex(T, TopocentricLength(scale));
+  return Find(topocentricStore_, Key{index, scale, plan, place},
+              [&] { return BuildTopocentric(place, plan, scale, index); });
 }
 
 std::int64_t InterpolatedEphemeris::SegmentsBuilt() const {
@@ -269,7 +389,8 @@ std::int64_t InterpolatedEphemeris::SegmentsBuilt() const {
     std::lock_guard<std::mutex> lock(s.mutex);
     total += s.built;
   }
-  return total;
+  std::lock_guard<std::mutex> lock(topocentricStore_.mutex);
+  return total + topocentricStore_.built;
 }
 
 // ------------------------------------------------------------------- cursor ---
@@ -285,29 +406,41 @@ double EphemerisCursor::EphemerisTime(double T) {
   return lastTE_;
 }
 
-const InterpolatedEphemeris::Segment* EphemerisCursor::SegmentFor(int body, double TE) {
-  const auto b = static_cast<std::size_t>(body);
-  const int scale = plan_[b];
-  if (scale == NotInterpolated || !InterpolatedEphemeris::Interpolable(body, TE)) return nullptr;
-  const std::int64_t index =
-      InterpolatedEphemeris::SegmentIndex(TE, InterpolatedEphemeris::SegmentLength(body, scale));
-  InHand& hand = inHand_[b];
+namespace {
+
+// The segment among those in hand that `matches`, or the one `fetch` gives, kept in hand.
+template <class Hand, class MatchFn, class FetchFn>
+const InterpolatedEphemeris::Segment* FromHand(Hand& hand, MatchFn&& matches, FetchFn&& fetch) {
   // The segment of the last moment first: most moments fall into it.
   const auto& last = hand.segments[hand.last];
-  if (last && last->index == index && last->scale == scale) return last.get();
-  for (std::size_t k = 0; k < SegmentsInHand; ++k) {
+  if (last && matches(*last)) return last.get();
+  for (std::size_t k = 0; k < hand.segments.size(); ++k) {
     const auto& seg = hand.segments[k];
-    if (seg && seg->index == index && seg->scale == scale) {
+    if (seg && matches(*seg)) {
       hand.last = k;
       return seg.get();
     }
   }
   hand.last = hand.next;
-  hand.next = (hand.next + 1) % SegmentsInHand;
-  InterpolatedEphemeris::SegmentPtr& slot = hand.segments[hand.last];
-  slot = ephemeris_->SegmentAt(body, scale, TE);
+  hand.next = (hand.next + 1) % hand.segments.size();
+  auto& slot = hand.segments[hand.last];
+  slot = fetch();
   return slot.get();
 }
+
+}  // namespace
+
+const InterpolatedEphemeris::Segment* EphemerisCursor::SegmentFor(int body, double TE) {
+  const auto b = static_cast<std::size_t>(body);
+  const int scale = plan_.scale[b];
+  if (scale == NotInterpolated || !InterpolatedEphemeris::Interpolable(body, TE)) return nullptr;
+  const std::int64_t index =
+      InterpolatedEphemeris::SegmentIndex(TE, InterpolatedEphemeris::SegmentLength(body, scale));
+  return FromHand(
+      inHand_[b], [&](const InterpolatedEphemeris::Segment& s) { return s.index == index && s.scale == scale; },
+      [&] { return ephemeris_->SegmentAt(body, scale, TE); });
+}
+
 
 bool EphemerisCursor::Values(int body, double TE, double* values) {
   const InterpolatedEphemeris::Segment* seg = SegmentFor(body, TE);
@@ -358,6 +491,46 @@ void EphemerisCursor::Moon(double T, MoonApparent& out) {
   out.Distance = v[mqDistance];
   out.RightAscension = Reduce360(v[mqRa]);
   out.Declination = v[mqDec];
+}
+
+bool EphemerisCursor::TopocentricValues(TopocentricMoment& at) {
+  const int scale = plan_.topocentricScale;
+  if (scale == NotInterpolated) return false;
+  if (at.T == topocentricT_ && at.geoLatitude == placeLatitude_ && at.geoLongitude == placeLongitude_) return true;
+  // Near 1600 the positions of Uranus and Neptune change theory: corrected one by one there.
+  constexpr double TheoryMargin = 0.01;
+  const double TE = EphemerisTime(at.T);
+  if (!InterpolatedEphemeris::Interpolable(7, TE - TheoryMargin) || !InterpolatedEphemeris::Interpolable(0, TE))
+    return false;
+  if (at.geoLatitude != placeLatitude_ || at.geoLongitude != placeLongitude_) {
+    placeLatitude_ = at.geoLatitude;
+    placeLongitude_ = at.geoLongitude;
+    place_ = ephemeris_->PlaceNumber(at.geoLatitude, at.geoLongitude);
+    topocentricT_ = Undefined;
+  }
+  if (planNumber_ == -2) planNumber_ = ephemeris_->PlanNumber(plan_.scale);
+  if (place_ < 0 || planNumber_ < 0) return false;
+  const int place = place_, planNumber = planNumber_;
+  const std::int64_t index = InterpolatedEphemeris::SegmentIndex(at.T, InterpolatedEphemeris::TopocentricLength(scale));
+  const InterpolatedEphemeris::Segment* seg = FromHand(
+      topocentricInHand_,
+      [&](const InterpolatedEphemeris::Segment& s) {
+        return s.index == index && s.scale == scale && s.plan == planNumber && s.place == place;
+      },
+      [&] { return ephemeris_->TopocentricSegmentAt(place, planNumber, scale, at.T); });
+  seg->Evaluate(at.T, topocentric_.data());
+  topocentricT_ = at.T;
+  return true;
+}
+
+void EphemerisCursor::Topocentric(int body, TopocentricMoment& at, double lon, double lat, double distance,
+                                  double& topoLon, double& topoLat) {
+  if (body < 0 || body >= InterpolatedBodyCount || !TopocentricValues(at)) {
+    BodyPositionSource::Topocentric(body, at, lon, lat, distance, topoLon, topoLat);
+    return;
+  }
+  topoLon = Reduce360(topocentric_[static_cast<std::size_t>(2 * body)]);
+  topoLat = topocentric_[static_cast<std::size_t>(2 * body + 1)];
 }
 
 bool EphemerisCursor::Planet(int object, double T, const LastSunPosition& sun, PlanetApparent& out) {

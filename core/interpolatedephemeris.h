@@ -25,6 +25,22 @@
 
 namespace orva {
 
+// A moment and a place for the topocentric correction, with the correction's trigonometry
+// taken once, when it is first needed.
+struct TopocentricMoment {
+  double T;
+  double geoLatitude, geoLongitude;  // decimal degrees
+  const TopocentricFrame& Frame() {
+    if (!haveFrame) {
+      frame = TopocentricFrameOf(geoLatitude, geoLongitude, T);
+      haveFrame = true;
+    }
+    return frame;
+  }
+  TopocentricFrame frame{};
+  bool haveFrame = false;
+};
+
 // Where a chart computation takes the bodies of its moment T (Universal Time centuries).
 class BodyPositionSource {
  public:
@@ -37,6 +53,11 @@ class BodyPositionSource {
   virtual bool Planet(int object, double T, const LastSunPosition& sun, PlanetApparent& out) = 0;
   // The Sun's apparent longitude alone, 0..360: Sun()'s.
   virtual double SunLongitude(double T);
+  // The topocentric longitude and latitude of body 0..9 (TopocentricCorrection) from its
+  // geocentric longitude, latitude and distance as this source gave them for the moment and
+  // the place of `at`.
+  virtual void Topocentric(int body, TopocentricMoment& at, double lon, double lat, double distance,
+                           double& topoLon, double& topoLat);
 };
 
 // Every position computed by the series for its own moment.
@@ -75,9 +96,18 @@ inline constexpr int MaxSegmentScale = 24;
 // is computed directly: there the series cost less than the segments.
 inline constexpr double MinMomentsPerNode = 2.0;
 
-// How each body is read along a run: its segment scale, or NotInterpolated.
+// The topocentric positions of the bodies at a place, smooth in Universal Time with the turn
+// of the day, come from segments of their own, all ten bodies in one: at most this long, with
+// polynomials of this degree.
+inline constexpr SegmentLayout TopocentricLayout = {0.25, 10};
+
+// How each body is read along a run: the scale of its segments of positions and of its
+// topocentric segments, or NotInterpolated.
 inline constexpr int NotInterpolated = -1;
-using InterpolationPlan = std::array<int, InterpolatedBodyCount>;
+struct InterpolationPlan {
+  std::array<int, InterpolatedBodyCount> scale;
+  int topocentricScale;  // only where every body interpolates
+};
 // The plan of a run of moments `spacing` centuries apart (ephemeris or Universal Time alike);
 // a spacing of 0 or below, or not a number, computes every body directly.
 InterpolationPlan PlanForSpacing(double spacing);
@@ -103,10 +133,12 @@ class InterpolatedEphemeris {
   // One segment: [start, start + length) in ephemeris time, coefficients by degree, the
   // quantities of a degree side by side.
   static constexpr int MaxDegree = 16;
-  static constexpr int MaxQuantities = 8;
+  static constexpr int MaxQuantities = 2 * InterpolatedBodyCount;
   struct Segment {
     std::int64_t index = 0;  // place on the grid of its scale
     int scale = 0;
+    int plan = 0;   // topocentric segments: the number of the positions' plan they are made from
+    int place = 0;  // and of their place
     double start = 0.0;
     double length = 0.0;
     double mid = 0.0;
@@ -130,16 +162,50 @@ class InterpolatedEphemeris {
   // Segments built so far (all bodies), for tests and benchmarks.
   std::int64_t SegmentsBuilt() const;
 
+  // Topocentric segments: the topocentric longitude and latitude of every body (quantities 2b
+  // and 2b + 1) at a place, on the grid of Universal Time of `scale` (TopocentricLayout), from
+  // the bodies' positions read by a plan. Places and plans are numbered as they come.
+  static constexpr int MaxPlaces = 4;
+  static constexpr int MaxPlans = 8;
+  // The number of the place (decimal degrees) and of the plan, or -1 when the store keeps as
+  // many others.
+  int PlaceNumber(double geoLatitude, double geoLongitude);
+  int PlanNumber(const std::array<int, InterpolatedBodyCount>& scales);
+  SegmentPtr TopocentricSegmentAt(int place, int plan, int scale, double T);
+  static double TopocentricLength(int scale);
+
  private:
+  struct Key {
+    std::int64_t index;
+    int scale, plan, place;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      std::uint64_t h = static_cast<std::uint64_t>(k.index) * 0x9E3779B97F4A7C15ULL;
+      h ^= static_cast<std::uint64_t>(k.scale * 4099 + k.plan * 131 + k.place) + (h >> 29);
+      return static_cast<std::size_t>(h);
+    }
+  };
   struct Store {
     mutable std::mutex mutex;
-    std::unordered_map<std::int64_t, SegmentPtr> segments;
+    std::unordered_map<Key, SegmentPtr, KeyHash> segments;
     std::int64_t built = 0;
   };
   SegmentPtr Build(int body, int scale, std::int64_t index) const;
+  SegmentPtr BuildTopocentric(int place, int plan, int scale, std::int64_t index);
+  // The segment of the key in the store, built by `build` when it is not there.
+  template <class BuildFn>
+  static SegmentPtr Find(Store& store, const Key& key, BuildFn&& build);
 
   ApparentOptions opt_;
   std::array<Store, InterpolatedBodyCount> stores_;
+  Store topocentricStore_;
+  std::mutex namesMutex_;  // places and plans
+  std::array<std::array<double, 2>, MaxPlaces> places_{};
+  int placeCount_ = 0;
+  std::array<std::array<int, InterpolatedBodyCount>, MaxPlans> plans_{};
+  int planCount_ = 0;
 };
 
 // One thread's reader of an interpolated ephemeris, and a position source of its own: each
@@ -157,12 +223,17 @@ class EphemerisCursor final : public BodyPositionSource {
   bool Planet(int object, double T, const LastSunPosition& sun, PlanetApparent& out) override;
 
   double SunLongitude(double T) override;
+  void Topocentric(int body, TopocentricMoment& at, double lon, double lat, double distance, double& topoLon,
+                   double& topoLat) override;
   const InterpolationPlan& Plan() const { return plan_; }
 
  private:
   double EphemerisTime(double T);
   // The segment of the body that holds TE, or nullptr when it is computed directly.
   const InterpolatedEphemeris::Segment* SegmentFor(int body, double TE);
+  // Whether the topocentric positions at the place of `at` come from segments; if so, they are
+  // in topocentric_ for at.T.
+  bool TopocentricValues(TopocentricMoment& at);
   // The quantities of the body at TE, or False when it is computed directly.
   bool Values(int body, double TE, double* values);
 
@@ -175,8 +246,14 @@ class EphemerisCursor final : public BodyPositionSource {
     std::size_t last = 0;  // the slot read last
   };
   std::array<InHand, InterpolatedBodyCount> inHand_;
+  InHand topocentricInHand_;
   double lastT_ = Undefined;
   double lastTE_ = Undefined;
+  double placeLatitude_ = Undefined, placeLongitude_ = Undefined;  // the place last asked for
+  int place_ = -1;                                                 // and its number
+  int planNumber_ = -2;                                            // -2: not asked for yet
+  double topocentricT_ = Undefined;                                // the moment of topocentric_
+  std::array<double, 2 * InterpolatedBodyCount> topocentric_{};
 };
 
 }  // namespace orva

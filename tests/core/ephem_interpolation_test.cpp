@@ -146,14 +146,19 @@ TEST_F(InterpolatedEphemerisTest, CoarseSpacingsKeepTheDirectSeries) {
 
   // Segments as short as still hold four thousand moments: a day of the Moon at one minute,
   // half of it at ten seconds, and far less along a progression.
-  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0)[1], 0);
-  EXPECT_EQ(PlanForSpacing(OneDay / 8640.0)[1], 1);
-  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0 / TropicalYear)[1], 7);
-  EXPECT_EQ(PlanForSpacing(OneDay / 4.0)[1], NotInterpolated);
+  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0).scale[1], 0);
+  EXPECT_EQ(PlanForSpacing(OneDay / 8640.0).scale[1], 1);
+  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0 / TropicalYear).scale[1], 7);
+  EXPECT_EQ(PlanForSpacing(OneDay / 4.0).scale[1], NotInterpolated);
+  // The topocentric positions turn with the day: six-hour segments at one minute, none at
+  // half an hour, where the planets still interpolate.
+  EXPECT_EQ(PlanForSpacing(OneDay / 1440.0).topocentricScale, 0);
+  EXPECT_EQ(PlanForSpacing(OneDay / 48.0).topocentricScale, NotInterpolated);
+  EXPECT_NE(PlanForSpacing(OneDay / 48.0).scale[9], NotInterpolated);
   for (double spacing : {OneDay / 8640.0 / TropicalYear / TropicalYear, OneDay / 1440.0, OneDay}) {
     const InterpolationPlan plan = PlanForSpacing(spacing);
     for (int b = 0; b < InterpolatedBodyCount; ++b) {
-      const int scale = plan[static_cast<std::size_t>(b)];
+      const int scale = plan.scale[static_cast<std::size_t>(b)];
       if (scale == NotInterpolated) continue;
       const double moments = InterpolatedEphemeris::SegmentLength(b, scale) / spacing;
       EXPECT_TRUE(moments >= MomentsPerSegment || scale == 0) << b << " " << spacing;
