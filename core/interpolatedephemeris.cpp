@@ -396,7 +396,14 @@ std::int64_t InterpolatedEphemeris::SegmentsBuilt() const {
 // ------------------------------------------------------------------- cursor ---
 
 EphemerisCursor::EphemerisCursor(std::shared_ptr<InterpolatedEphemeris> ephemeris, const InterpolationPlan& plan)
-    : ephemeris_(std::move(ephemeris)), plan_(plan) {}
+    : ephemeris_(std::move(ephemeris)), plan_(plan) {
+  for (int b = 0; b < InterpolatedBodyCount; ++b) {
+    const int scale = plan_.scale[static_cast<std::size_t>(b)];
+    if (scale != NotInterpolated) length_[static_cast<std::size_t>(b)] = InterpolatedEphemeris::SegmentLength(b, scale);
+  }
+  if (plan_.topocentricScale != NotInterpolated)
+    topocentricLength_ = InterpolatedEphemeris::TopocentricLength(plan_.topocentricScale);
+}
 
 double EphemerisCursor::EphemerisTime(double T) {
   if (T != lastT_) {
@@ -434,8 +441,7 @@ const InterpolatedEphemeris::Segment* EphemerisCursor::SegmentFor(int body, doub
   const auto b = static_cast<std::size_t>(body);
   const int scale = plan_.scale[b];
   if (scale == NotInterpolated || !InterpolatedEphemeris::Interpolable(body, TE)) return nullptr;
-  const std::int64_t index =
-      InterpolatedEphemeris::SegmentIndex(TE, InterpolatedEphemeris::SegmentLength(body, scale));
+  const std::int64_t index = InterpolatedEphemeris::SegmentIndex(TE, length_[b]);
   return FromHand(
       inHand_[b], [&](const InterpolatedEphemeris::Segment& s) { return s.index == index && s.scale == scale; },
       [&] { return ephemeris_->SegmentAt(body, scale, TE); });
@@ -511,7 +517,7 @@ bool EphemerisCursor::TopocentricValues(TopocentricMoment& at) {
   if (planNumber_ == -2) planNumber_ = ephemeris_->PlanNumber(plan_.scale);
   if (place_ < 0 || planNumber_ < 0) return false;
   const int place = place_, planNumber = planNumber_;
-  const std::int64_t index = InterpolatedEphemeris::SegmentIndex(at.T, InterpolatedEphemeris::TopocentricLength(scale));
+  const std::int64_t index = InterpolatedEphemeris::SegmentIndex(at.T, topocentricLength_);
   const InterpolatedEphemeris::Segment* seg = FromHand(
       topocentricInHand_,
       [&](const InterpolatedEphemeris::Segment& s) {

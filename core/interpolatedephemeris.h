@@ -239,6 +239,8 @@ class EphemerisCursor final : public BodyPositionSource {
 
   std::shared_ptr<InterpolatedEphemeris> ephemeris_;
   InterpolationPlan plan_;
+  std::array<double, InterpolatedBodyCount> length_{};  // of each body's segments in the plan
+  double topocentricLength_ = 0.0;
   static constexpr std::size_t SegmentsInHand = 8;
   struct InHand {
     std::array<InterpolatedEphemeris::SegmentPtr, SegmentsInHand> segments;

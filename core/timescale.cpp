@@ -228,7 +228,10 @@ std::int32_t FloorInt(double x) {
 double ModRealOutOfRange(std::uint16_t n, double x) {
   if (n == 0) return x;
   const double dn = n;
-  double r = std::fmod(x, dn);
+  // One turn too far either way, as most angles are: what fmod would give, without it (x - n
+  // is exact there; below 0 fmod returns x itself).
+  if (x >= dn && x < 2.0 * dn) return x - dn;
+  double r = x > -dn && x < 0.0 ? x : std::fmod(x, dn);
   if (r < 0) r += dn;
   if (r >= dn) r = 0.0;  // a tiny negative remainder rounded up to n
   return r;
