@@ -3,7 +3,9 @@
 
 #include "core/interpolatedephemeris.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/timescale.h"
 
@@ -334,23 +336,38 @@ InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::BuildTopocentric(int pl
 }
 
 template <class BuildFn>
-InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Find(Store& s, const Key& key, BuildFn&& build) {
-  std::lock_guard<std::mutex> lock(s.mutex);
-  auto it = s.segments.find(key);
-  if (it != s.segments.end()) return it->second;
-  // Built under the lock: threads that want the same segment wait for it instead of building
-  // it again.
+InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::Find(Store& s, const Key& key, bool wait, BuildFn&& build) {
+  std::unique_lock<std::mutex> lock(s.mutex);
+  for (;;) {
+    auto it = s.segments.find(key);
+    if (it != s.segments.end()) return it->second;
+    if (std::find(s.building.begin(), s.building.end(), key) == s.building.end()) break;
+    if (!wait) return nullptr;
+    s.stored.wait(lock);
+  }
+  // Built outside the lock, so that the store's other segments stay readable meanwhile.
+  s.building.push_back(key);
+  lock.unlock();
   SegmentPtr seg = build();
+  lock.lock();
+  s.building.erase(std::find(s.building.begin(), s.building.end(), key));
   if (s.segments.size() >= MaxSegmentsPerBody) s.segments.clear();
   s.segments.emplace(key, seg);
   ++s.built;
+  lock.unlock();
+  s.stored.notify_all();
   return seg;
 }
 
 InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::SegmentAt(int body, int scale, double TE) {
   const std::int64_t index = SegmentIndex(TE, SegmentLength(body, scale));
-  return Find(stores_[static_cast<std::size_t>(body)], Key{index, scale, 0, 0},
+  return Find(stores_[static_cast<std::size_t>(body)], Key{index, scale, 0, 0}, true,
               [&] { return Build(body, scale, index); });
+}
+
+void InterpolatedEphemeris::BuildAhead(int body, int scale, std::int64_t index) {
+  Find(stores_[static_cast<std::size_t>(body)], Key{index, scale, 0, 0}, false,
+       [&] { return Build(body, scale, index); });
 }
 
 double InterpolatedEphemeris::TopocentricLength(int scale) {
@@ -379,8 +396,13 @@ int InterpolatedEphemeris::PlanNumber(const std::array<int, InterpolatedBodyCoun
 
 InterpolatedEphemeris::SegmentPtr InterpolatedEphemeris::TopocentricSegmentAt(int place, int plan, int scale, double T) {
   const std::int64_t index = SegmentIndex(T, TopocentricLength(scale));
-  return Find(topocentricStore_, Key{index, scale, plan, place},
+  return Find(topocentricStore_, Key{index, scale, plan, place}, true,
               [&] { return BuildTopocentric(place, plan, scale, index); });
+}
+
+void InterpolatedEphemeris::BuildTopocentricAhead(int place, int plan, int scale, std::int64_t index) {
+  Find(topocentricStore_, Key{index, scale, plan, place}, false,
+       [&] { return BuildTopocentric(place, plan, scale, index); });
 }
 
 std::int64_t InterpolatedEphemeris::SegmentsBuilt() const {
@@ -432,6 +454,8 @@ const InterpolatedEphemeris::Segment* FromHand(Hand& hand, MatchFn&& matches, Fe
   hand.next = (hand.next + 1) % hand.segments.size();
   auto& slot = hand.segments[hand.last];
   slot = fetch();
+  hand.lastRead[hand.last] = Undefined;
+  hand.askedAhead[hand.last] = false;
   return slot.get();
 }
 
@@ -442,9 +466,25 @@ const InterpolatedEphemeris::Segment* EphemerisCursor::SegmentFor(int body, doub
   const int scale = plan_.scale[b];
   if (scale == NotInterpolated || !InterpolatedEphemeris::Interpolable(body, TE)) return nullptr;
   const std::int64_t index = InterpolatedEphemeris::SegmentIndex(TE, length_[b]);
-  return FromHand(
+  const InterpolatedEphemeris::Segment* seg = FromHand(
       inHand_[b], [&](const InterpolatedEphemeris::Segment& s) { return s.index == index && s.scale == scale; },
       [&] { return ephemeris_->SegmentAt(body, scale, TE); });
+  BuildAheadOnce(inHand_[b], *seg, TE, [&](std::int64_t ahead) { ephemeris_->BuildAhead(body, scale, ahead); });
+  return seg;
+}
+
+template <class AheadFn>
+void EphemerisCursor::BuildAheadOnce(InHand& hand, const InterpolatedEphemeris::Segment& seg, double at,
+                                     AheadFn&& ahead) {
+  const std::size_t k = hand.last;
+  const double before = hand.lastRead[k];
+  hand.lastRead[k] = at;
+  if (hand.askedAhead[k] || before == Undefined || at == before) return;
+  const bool forward = at > before;
+  if (forward ? at > seg.mid : at < seg.mid) {
+    hand.askedAhead[k] = true;
+    ahead(forward ? seg.index + 1 : seg.index - 1);
+  }
 }
 
 
@@ -524,6 +564,8 @@ bool EphemerisCursor::TopocentricValues(TopocentricMoment& at) {
         return s.index == index && s.scale == scale && s.plan == planNumber && s.place == place;
       },
       [&] { return ephemeris_->TopocentricSegmentAt(place, planNumber, scale, at.T); });
+  BuildAheadOnce(topocentricInHand_, *seg, at.T,
+                 [&](std::int64_t ahead) { ephemeris_->BuildTopocentricAhead(place, planNumber, scale, ahead); });
   seg->Evaluate(at.T, topocentric_.data());
   topocentricT_ = at.T;
   return true;

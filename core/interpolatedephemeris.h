@@ -15,6 +15,7 @@
 // options, so which thread builds one changes no value.
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -154,8 +155,11 @@ class InterpolatedEphemeris {
   using SegmentPtr = std::shared_ptr<const Segment>;
 
   // The segment of the body on the grid of `scale` that holds TE, built when it is not there
-  // yet.
+  // yet (or waited for while another reader builds it).
   SegmentPtr SegmentAt(int body, int scale, double TE);
+  // The segment of the body at `index` of the grid of `scale` built now unless it is there or
+  // being built: a reader builds the segment its run comes to next while the others go on.
+  void BuildAhead(int body, int scale, std::int64_t index);
   // Length (centuries) and place of the segment that holds TE.
   static double SegmentLength(int body, int scale);
   static std::int64_t SegmentIndex(double TE, double length);
@@ -172,6 +176,7 @@ class InterpolatedEphemeris {
   int PlaceNumber(double geoLatitude, double geoLongitude);
   int PlanNumber(const std::array<int, InterpolatedBodyCount>& scales);
   SegmentPtr TopocentricSegmentAt(int place, int plan, int scale, double T);
+  void BuildTopocentricAhead(int place, int plan, int scale, std::int64_t index);
   static double TopocentricLength(int scale);
 
  private:
@@ -189,14 +194,17 @@ class InterpolatedEphemeris {
   };
   struct Store {
     mutable std::mutex mutex;
+    std::condition_variable stored;  // a segment that was being built is there
     std::unordered_map<Key, SegmentPtr, KeyHash> segments;
+    std::vector<Key> building;  // being built, outside the lock
     std::int64_t built = 0;
   };
   SegmentPtr Build(int body, int scale, std::int64_t index) const;
   SegmentPtr BuildTopocentric(int place, int plan, int scale, std::int64_t index);
-  // The segment of the key in the store, built by `build` when it is not there.
+  // The segment of the key in the store, built by `build` when it is not there; while another
+  // reader builds it, waited for, or with `wait` False nullptr at once.
   template <class BuildFn>
-  static SegmentPtr Find(Store& store, const Key& key, BuildFn&& build);
+  static SegmentPtr Find(Store& store, const Key& key, bool wait, BuildFn&& build);
 
   ApparentOptions opt_;
   std::array<Store, InterpolatedBodyCount> stores_;
@@ -244,9 +252,17 @@ class EphemerisCursor final : public BodyPositionSource {
   static constexpr std::size_t SegmentsInHand = 8;
   struct InHand {
     std::array<InterpolatedEphemeris::SegmentPtr, SegmentsInHand> segments;
+    // Per segment the moment last read in it, and whether the segment that the run reaches
+    // next has been asked for.
+    std::array<double, SegmentsInHand> lastRead{};
+    std::array<bool, SegmentsInHand> askedAhead{};
     std::size_t next = 0;  // the slot to fill next
     std::size_t last = 0;  // the slot read last
   };
+  // Asks the store to build the segment after (or before) the one read at `at` in slot `slot`
+  // of `hand`, once the run has passed the middle of this one going that way.
+  template <class AheadFn>
+  static void BuildAheadOnce(InHand& hand, const InterpolatedEphemeris::Segment& seg, double at, AheadFn&& ahead);
   std::array<InHand, InterpolatedBodyCount> inHand_;
   InHand topocentricInHand_;
   double lastT_ = Undefined;

@@ -141,7 +141,9 @@ int ThreadCount(const SamplingOptions& options) {
 
 // Threads kept for the whole sampling of a technique: Run(count, fn) runs fn(k) for
 // k = 0 .. count - 1, k = 0 on the calling thread, and returns when all are done. Starting
-// threads for every block would cost more than a block of cheap samples.
+// threads for every block would cost more than a block of cheap samples. Between the phases
+// of a block the threads wait a little actively before they sleep: a phase ends within
+// microseconds of the next one's start.
 class WorkerTeam {
  public:
   explicit WorkerTeam(int size) {
@@ -151,8 +153,8 @@ class WorkerTeam {
   ~WorkerTeam() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      ++generation_;
+      stop_.store(true, std::memory_order_relaxed);
+      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     for (auto& w : workers_) w.join();
@@ -163,48 +165,67 @@ class WorkerTeam {
   template <class Fn>
   void Run(int count, Fn&& fn) {
     count = std::min(count, static_cast<int>(workers_.size()) + 1);
-    if (count > 1) {
+    if (count <= 1) {
+      fn(0);
+      return;
+    }
+    std::function<void(int)> job(std::ref(fn));
+    job_ = &job;
+    active_.store(count, std::memory_order_relaxed);
+    pending_.store(count - 1, std::memory_order_relaxed);
+    {
       std::lock_guard<std::mutex> lock(mutex_);
-      job_ = std::function<void(int)>(std::ref(fn));
-      active_ = count;
-      pending_ = count - 1;
-      ++generation_;
+      generation_.fetch_add(1, std::memory_order_release);
     }
-    if (count > 1) wake_.notify_all();
+    wake_.notify_all();
     fn(0);
-    if (count > 1) {
+    for (int i = 0; i < SpinRounds && pending_.load(std::memory_order_acquire) != 0; ++i) Pause();
+    if (pending_.load(std::memory_order_acquire) != 0) {
       std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [this] { return pending_ == 0; });
-      job_ = nullptr;
+      done_.wait(lock, [this] { return pending_.load(std::memory_order_acquire) == 0; });
     }
+    job_ = nullptr;
   }
 
  private:
+  static constexpr int SpinRounds = 2000;
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
   void Work(int k) {
     std::uint64_t seen = 0;
     for (;;) {
-      std::function<void(int)> job;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return generation_ != seen; });
-        seen = generation_;
-        if (stop_) return;
-        if (k >= active_) continue;
-        job = job_;
+      std::uint64_t g = generation_.load(std::memory_order_acquire);
+      for (int i = 0; g == seen && i < SpinRounds; ++i) {
+        Pause();
+        g = generation_.load(std::memory_order_acquire);
       }
-      job(k);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--pending_ == 0) done_.notify_one();
+      if (g == seen) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+        g = generation_.load(std::memory_order_acquire);
+      }
+      seen = g;
+      if (stop_.load(std::memory_order_relaxed)) return;
+      if (k >= active_.load(std::memory_order_relaxed)) continue;
+      (*job_)(k);
+      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_one();
+      }
     }
   }
 
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::function<void(int)> job_;
-  std::uint64_t generation_ = 0;
-  int active_ = 0, pending_ = 0;
-  bool stop_ = false;
+  const std::function<void(int)>* job_ = nullptr;
+  std::atomic<std::uint64_t> generation_{0};
+  std::atomic<int> active_{0}, pending_{0};
+  std::atomic<bool> stop_{false};
 };
 
 }  // namespace
@@ -409,6 +430,14 @@ class SharedEphemeris {
   std::weak_ptr<InterpolatedEphemeris> current_;
 };
 
+// The return watch computes one body: its topocentric correction costs less than segments of
+// every body at its place.
+InterpolationPlan WatchPlan(double spacing) {
+  InterpolationPlan plan = PlanForSpacing(spacing);
+  plan.topocentricScale = NotInterpolated;
+  return plan;
+}
+
 class TechniqueComputer : public MovedChartComputer {
  public:
   // natalCopy: the natal chart completed by CompletedNatalCopy. The bodies come from
@@ -423,7 +452,7 @@ class TechniqueComputer : public MovedChartComputer {
         formula_(CurrentFormulaString()),
         movedBodies_(ephemeris, PlanForSpacing(spacing * MovedRate(params))),
         support_(params.SupportChart, params.SupportChartUsesLocalChart,
-                 std::make_shared<EphemerisCursor>(ephemeris, PlanForSpacing(spacing))),
+                 std::make_shared<EphemerisCursor>(ephemeris, WatchPlan(spacing))),
         keys_(IsKeyed(params) ? std::make_unique<KeyedTimeSolver>(ephemeris, spacing) : nullptr),
         natalCopy_(natalCopy) {}
 
