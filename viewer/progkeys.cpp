@@ -99,8 +99,24 @@ double SiderealTimeKey(double T, double longitude) {
   return 15.0 * (6.6460659 + 2400.051262 * T + 2.581e-5 * T * T) + longitude + 360.0 * T / OneDay;
 }
 
+namespace {
+
+// SolveEclipticPoint; with firstOnly the sub-ranges after the first one with a root are not
+// searched (root1 is the same, the later roots stay empty).
+void SolveEclipticPointRoots(double& root1, double& root2, double& root3, double& root4, double ramc,
+                             double alpha, double delta, double latitude, bool firstOnly);
+
+}  // namespace
+
 void SolveEclipticPoint(double& root1, double& root2, double& root3, double& root4, double ramc,
                         double alpha, double delta, double latitude) {
+  SolveEclipticPointRoots(root1, root2, root3, root4, ramc, alpha, delta, latitude, false);
+}
+
+namespace {
+
+void SolveEclipticPointRoots(double& root1, double& root2, double& root3, double& root4, double ramc,
+                             double alpha, double delta, double latitude, bool firstOnly) {
   root1 = root2 = root3 = root4 = NoEclipticRoot;
   const double theta = ramc, phi = latitude;
   const bool above = CosDeg(phi) * CosDeg(theta - alpha) * CosDeg(delta) + SinDeg(phi) * SinDeg(delta) > 0;
@@ -137,15 +153,18 @@ void SolveEclipticPoint(double& root1, double& root2, double& root3, double& roo
     } else if (p1 != NoEclipticRoot && p2 != NoEclipticRoot && p1 > p2) {
       std::swap(p1, p2);
     }
+    auto search = [&](double a, double b) {
+      if (!(firstOnly && eq.HasRoot())) eq.FindRootRegulaFalsi(a, b);
+    };
     if (p1 == NoEclipticRoot) {
-      eq.FindRootRegulaFalsi(lo, hi);
+      search(lo, hi);
     } else if (p2 == NoEclipticRoot) {
-      eq.FindRootRegulaFalsi(lo, p1);
-      eq.FindRootRegulaFalsi(p1, hi);
+      search(lo, p1);
+      search(p1, hi);
     } else {
-      eq.FindRootRegulaFalsi(lo, p1);
-      eq.FindRootRegulaFalsi(p1, p2);
-      eq.FindRootRegulaFalsi(p2, hi);
+      search(lo, p1);
+      search(p1, p2);
+      search(p2, hi);
     }
     if (!eq.HasRoot()) {
       // No sign change was bracketed: the point lies on the horizon (the equation vanishes at
@@ -202,13 +221,11 @@ void SolveEclipticPoint(double& root1, double& root2, double& root3, double& roo
   root1 = x / Rad + (above ? 180.0 : 0.0);
 }
 
-namespace {
-
 // The diurnal position of the point at right ascension alpha, declination delta for the
 // sidereal angle ramc; Undefined when the equation has no root.
 double DiurnalPosition(double ramc, double alpha, double delta, double latitude) {
   double r1, r2, r3, r4;
-  SolveEclipticPoint(r1, r2, r3, r4, ramc, alpha, delta, latitude);
+  SolveEclipticPointRoots(r1, r2, r3, r4, ramc, alpha, delta, latitude, true);
   if (r1 == NoEclipticRoot) return Undefined;
   return Mod360(r1);
 }
@@ -296,18 +313,22 @@ class KeyPointQuantity {
   KeyPointQuantity(double g, double latitude, double longitude, BodyPositionSource& bodies)
       : g_(g), latitude_(latitude), longitude_(longitude), bodies_(bodies) {}
   double operator()(double x) {
-    for (const auto& [at, q] : known_)
-      if (at == x) return q;
+    const std::size_t kept = std::min(count_, known_.size());
+    for (std::size_t k = 0; k < kept; ++k)
+      if (known_[k].first == x) return known_[k].second;
     const double p = KeyPointLongitude(x, latitude_, longitude_, bodies_);
     const double q = IsUndefined(p) ? std::nan("") : Mod360(g_ - p);
-    known_.emplace_back(x, q);
+    known_[count_++ % known_.size()] = {x, q};
     return q;
   }
 
  private:
   double g_, latitude_, longitude_;
   BodyPositionSource& bodies_;
-  std::vector<std::pair<double, double>> known_;
+  // The latest moments and their quantities (the scan's cell ends come back at most once, at
+  // once).
+  std::array<std::pair<double, double>, 48> known_{};
+  std::size_t count_ = 0;
 };
 
 constexpr double KeyGrid = OneDay / 96.0;  // 15 minutes
@@ -387,7 +408,7 @@ double FollowKeyPointTime(double firstGuess, double l, const KeyedTimeSolver::Ke
   constexpr double Rate = 360.0 / OneDay;
   // Beyond the noise of the quantity (about 1e-7 degree, 30 microseconds) and the secant's
   // last step.
-  constexpr double Margin = 2.5e-9 * OneDay;
+  constexpr double Margin = 1.5e-9 * OneDay;
   double xa = hint.result + (firstGuess - hint.firstGuess) + AngleDifference(hint.l, l) / Rate;
   double xb = xa + OneDay / 86400.0;
   double qa = q(xa), qb = q(xb);
