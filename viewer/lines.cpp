@@ -199,6 +199,12 @@ std::size_t TOrvaDDyn::MemoryBytes() const {
 
 std::size_t LineBuilder::MemoryBytes() const { return line_ ? line_->MemoryBytes() : 0; }
 
+void LineBuilder::SkipPositions(std::int64_t n, double last) {
+  if (n <= 0) return;
+  count_ += n;
+  previous_ = last;
+}
+
 std::unique_ptr<TOrvaDDyn> LineBuilder::Finish() {
   if (line_->params.kind != LineKind::lkIngress) line_->deviationCount_ = count_;
   if (line_->IsEmpty()) return nullptr;
@@ -289,7 +295,21 @@ void TechniqueLines::Feed(const SeriesBlock& block, std::size_t begin, std::size
     const std::vector<double>& a = seriesOf(line.first, line.declination);
     const bool haveA = a.size() >= count;
     if (line.kind == LineKind::lkIngress) {
-      for (std::size_t k = 0; k < count; ++k) line.builder.AddPosition(haveA ? a[k] : Undefined);
+      const double step = block.longitudeStep[static_cast<std::size_t>(line.first)];
+      for (std::size_t k = 0; k < count; ++k) {
+        const double p = haveA ? a[k] : Undefined;
+        line.builder.AddPosition(p);
+        // The samples after it that the steps keep inside its sign change nothing but the last
+        // position (a finite step means every position of the block lies in 0..360).
+        if (!haveA || !(step < std::numeric_limits<double>::infinity())) continue;
+        const double within = p - 30.0 * std::floor(p / 30.0);
+        const std::int64_t more =
+            SamplesStillOutOfOrb(std::min(within, 30.0 - within), step, static_cast<std::int64_t>(count - k - 1));
+        if (more > 0) {
+          line.builder.SkipPositions(more, a[k + static_cast<std::size_t>(more)]);
+          k += static_cast<std::size_t>(more);
+        }
+      }
       continue;
     }
     // x: the moving object or A; y: the natal position or B. The orb test takes the natal

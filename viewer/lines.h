@@ -173,6 +173,9 @@ class LineBuilder {
   void AddUndefined(std::int64_t n);
   // Ingress lines: the position of the next sample (Undefined where not computed).
   void AddPosition(double p);
+  // n further positions, all defined and in the sign of the last one added, the last of them
+  // `last`: the same as adding them one by one.
+  void SkipPositions(std::int64_t n, double last);
   std::int64_t Count() const { return count_; }
   // Memory held by the line built so far.
   std::size_t MemoryBytes() const;

@@ -300,7 +300,8 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
     });
 
     const std::size_t lineCount = lines.LineCount();
-    constexpr std::size_t kLinePiece = 8;
+    // One line at a time: the work of a block sits in the few lines that are within orb.
+    constexpr std::size_t kLinePiece = 1;
     std::atomic<std::size_t> nextLine{0};
     team.Run(threads, [&](int) {
       for (;;) {
