@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "core/conv.h"
 
@@ -23,8 +22,10 @@ FileResult ReadWholeFile(const std::filesystem::path& path, const char* what, st
     return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": the file is too large");
   std::ifstream in(path, std::ios::binary);
   if (!in) return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": " + std::strerror(errno));
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return FileResult::Fail(std::string("Cannot read ") + what + " \"" + path.string() + "\"");
+  out.resize(static_cast<std::size_t>(size));
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size)
+    return FileResult::Fail(std::string("Cannot read ") + what + " \"" + path.string() + "\"");
   return FileResult::Ok();
 }
 

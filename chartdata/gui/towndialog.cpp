@@ -418,7 +418,11 @@ bool TDD_Towns::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDD_Towns::PaintBox1Paint(QPainter& painter, const QRect& box) {
-  if (!map_.isNull()) painter.drawImage(box, map_);
+  if (!map_.isNull()) {
+    // Smoothly, so that the thin coast lines stay whole when the map is made smaller.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box, map_);
+  }
   if (IsUndefined(markerLat_) || IsUndefined(markerLon_)) return;
   const int x = ScaleToRange(0, box.width() - 1, -180.0, 180.0, markerLon_);
   const int y = ScaleToRange(0, box.height() - 1, 90.0, -90.0, markerLat_);
