@@ -224,9 +224,11 @@ void TDD_Towns::Preselect() {
       if (regions[r] != remembered.Region) continue;
       SelectSilently(ListBox3, static_cast<int>(r));
       ListBox3Click();
-      for (std::size_t t = 0; t < townLines_.size(); ++t) {
-        if (TownMatchesSelection(townLines_[t], remembered.Town)) {
-          SelectSilently(ListBox1, static_cast<int>(t));
+      // The list holds the towns' names.
+      const QString wanted = Q(RememberedTownName(remembered.Town));
+      for (int t = 0; t < ListBox1->count() && !wanted.isEmpty(); ++t) {
+        if (ListBox1->item(t)->text() == wanted) {
+          SelectSilently(ListBox1, t);
           break;
         }
       }
