@@ -2,11 +2,26 @@
 #include "app/start.h"
 
 #include "chartdata/chartdb.h"
+#include "chartdata/gui/chartbankdialog.h"
+#include "viewer/gui/progresspicture.h"
 
 namespace orva {
 
 std::unique_ptr<OrvaProgram> StartOrvaS(const std::string& programFolder) {
-  return StartProgram(programFolder, [] { CreateOperatingBase(); });
+  auto program = StartProgram(programFolder, [] { CreateOperatingBase(); });
+  // A pass over the chart bank shows the bank's progress gauge of the start-up.
+  if (program) {
+    SetBankProgress({[] {
+                       if (ProgressPicture) ProgressPicture->show();
+                     },
+                     [](int percent) {
+                       if (ProgressPicture) ProgressPicture->SetProgress(percent);
+                     },
+                     [] {
+                       if (ProgressPicture) ProgressPicture->hide();
+                     }});
+  }
+  return program;
 }
 
 }  // namespace orva

@@ -1,9 +1,11 @@
-// The town atlas of the program folder.
+// The town atlas of the program folder, its remembered choice and its searches.
 #include "chartdata/atlas.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "chartdata/townlines.h"
+#include "core/conv.h"
 #include "core/settings.h"
 
 namespace orva {
@@ -12,6 +14,123 @@ bool AtlasAvailable() {
   std::error_code ec;
   return std::filesystem::is_regular_file(ProgramFolder() + "TOWNS.NDX", ec) &&
          std::filesystem::is_regular_file(ProgramFolder() + "TOWNS.ND", ec);
+}
+
+AtlasSelectionValues& AtlasSelection() {
+  static AtlasSelectionValues values;
+  return values;
+}
+
+void ResetAtlasSelection() { AtlasSelection() = AtlasSelectionValues{}; }
+
+namespace {
+
+std::string TrimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// The next code point of a UTF-8 text; false for a byte that starts no valid sequence (it is
+// then taken alone).
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  std::size_t extra = 0;
+  if (c < 0x80) {
+    ++i;
+    cp = c;
+    return true;
+  }
+  if (c >= 0xC2 && c <= 0xDF)
+    extra = 1;
+  else if (c >= 0xE0 && c <= 0xEF)
+    extra = 2;
+  else if (c >= 0xF0 && c <= 0xF4)
+    extra = 3;
+  if (extra == 0 || i + extra >= s.size()) {
+    ++i;
+    return false;
+  }
+  char32_t v = c & (0x3Fu >> extra);
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const unsigned char n = static_cast<unsigned char>(s[i + k]);
+    if ((n & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    v = (v << 6) | (n & 0x3Fu);
+  }
+  i += extra + 1;
+  cp = v;
+  return true;
+}
+
+char32_t UpperOf(char32_t c) {
+  auto oddToEven = [](char32_t x) { return (x & 1) ? x - 1 : x; };
+  auto evenToOdd = [](char32_t x) { return (x & 1) ? x : x - 1; };
+  if (c >= 'a' && c <= 'z') return c - 0x20;
+  if (c < 0xE0) return c;
+  if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x137) return oddToEven(c);
+  if (c >= 0x139 && c <= 0x148) return evenToOdd(c);
+  if (c >= 0x14A && c <= 0x177) return oddToEven(c);
+  if (c >= 0x179 && c <= 0x17E) return evenToOdd(c);
+  if (c >= 0x1CD && c <= 0x1DC) return evenToOdd(c);
+  if ((c >= 0x1DE && c <= 0x1EF) || (c >= 0x1F8 && c <= 0x21F) || (c >= 0x222 && c <= 0x233))
+    return oddToEven(c);
+  if (c >= 0x3B1 && c <= 0x3CB) return c == 0x3C2 ? 0x3A3 : c - 0x20;
+  if (c == 0x3AC) return 0x386;
+  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+  if (c == 0x3CC) return 0x38C;
+  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
+    return oddToEven(c);
+  if (c >= 0x4C1 && c <= 0x4CE) return evenToOdd(c);
+  if (c == 0x4CF) return 0x4C0;
+  if ((c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF)) return oddToEven(c);
+  return c;
+}
+
+}  // namespace
+
+std::string FoldForSearch(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    char32_t c = 0;
+    if (!NextCodePoint(text, i, c)) {  // not UTF-8: kept as it is
+      out.append(text.substr(start, i - start));
+      continue;
+    }
+    const char32_t u = UpperOf(c);
+    if (u == c)
+      out.append(text.substr(start, i - start));
+    else
+      AppendUtf8(out, u);
+  }
+  return out;
+}
+
+int FindByPrefix(const std::vector<std::string>& keys, std::string_view prefix, int from) {
+  if (prefix.empty()) return -1;
+  const std::string p = FoldForSearch(prefix);
+  for (int i = from < 0 ? 0 : from; i < static_cast<int>(keys.size()); ++i) {
+    const std::string& k = keys[static_cast<std::size_t>(i)];
+    if (k.size() >= p.size() && k.compare(0, p.size(), p) == 0) return i;
+  }
+  return -1;
+}
+
+bool TownMatchesSelection(std::string_view townLine, std::string_view remembered) {
+  const std::string name = ExtractTownName(Utf8Truncate(TownLineField(townLine, 1), 100));
+  // A remembered whole line (name and coordinates) stands for its name; a name stands for itself.
+  const TownLineInfo info = ParseTownLine(remembered, {}, 0.0);
+  const std::string wanted = IsUndefined(info.Latitude) ? TrimRight(remembered) : info.Name;
+  return !wanted.empty() && name == wanted;
 }
 
 }  // namespace orva

@@ -140,13 +140,25 @@ std::vector<std::string> VurArguments(const std::filesystem::path& programFolder
           TrimLeft(FloatToStrWidth(8, 4, SexagesimalToDecimal(longitude)))};
 }
 
-FileResult StartVurProgram(const std::vector<std::string>& arguments) {
+FileResult StartVurProgram(const std::vector<std::string>& arguments) { return StartVurProgram(arguments, {}); }
+
+FileResult StartVurProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
   if (arguments.empty()) return FileResult::Fail("No program to start");
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The program's environment: ours, with the given entries in place of those of the same name.
+  auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<char*> envp;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    bool replaced = false;
+    for (const std::string& extra : environment) replaced = replaced || nameOf(extra) == nameOf(*e);
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& extra : environment) envp.push_back(const_cast<char*>(extra.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int err = ::posix_spawn(&pid, arguments[0].c_str(), nullptr, nullptr, argv.data(), environ);
+  int err = ::posix_spawn(&pid, arguments[0].c_str(), nullptr, nullptr, argv.data(), envp.data());
   if (err != 0)
     return FileResult::Fail("Cannot start \"" + arguments[0] + "\": " + std::strerror(err));
   // Nobody waits for the program; collect its exit so that it leaves no zombie.

@@ -68,5 +68,7 @@ std::vector<std::string> VurArguments(const std::filesystem::path& programFolder
 // Starts the program with that argument list (no shell) and does not wait for it. A program that
 // cannot be started is reported.
 FileResult StartVurProgram(const std::vector<std::string>& arguments);
+// The same, with entries "NAME=value" added to (or replacing those of) the program's environment.
+FileResult StartVurProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
 
 }  // namespace orva

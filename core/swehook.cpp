@@ -48,6 +48,12 @@ bool LibraryBodyPosition(int body, double T, LibraryBodyValues& values) {
                              s->LightTimeFlag, body, T, values);
 }
 
+bool LibraryBodyPosition(const char* mainFolder, const char* additionalFolder, int body, double T,
+                         LibraryBodyValues& values) {
+  return LibraryBodyPosition(UnboundLibrary, mainFolder, additionalFolder,
+                             CurrentSettings()->LightTimeFlag, body, T, values);
+}
+
 bool LibraryBodyPosition(const ExternalEphemerisEntryPoints& library, const char* mainFolder,
                          const char* additionalFolder, int lightTime, int body, double T,
                          LibraryBodyValues& values) {

@@ -32,6 +32,9 @@ struct LibraryBodyValues {
   double GeoLong, GeoLat, GeoDistance, RVur, Decl, Helio, HelioLat, HelioDistance;
 };
 bool LibraryBodyPosition(int body, double T, LibraryBodyValues& values);
+// The same with the given folders in place of the settings' folders.
+bool LibraryBodyPosition(const char* mainFolder, const char* additionalFolder, int body, double T,
+                         LibraryBodyValues& values);
 // The same through the given entry points, folders and light-time setting.
 bool LibraryBodyPosition(const ExternalEphemerisEntryPoints& library, const char* mainFolder,
                          const char* additionalFolder, int lightTime, int body, double T,

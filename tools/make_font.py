@@ -67,6 +67,12 @@ SYMBOLS = {
     199: 0x2714,
     200: 0x2716,
     247: 0x2192,
+    # the option boxes of the technique list: ingress into a house, ingress at a degree, lunar
+    # ingress and change of direction
+    132: 0x2302,
+    176: 0x00B0,
+    76: 0x263D,
+    35: 0x211E,
 }
 
 # glyph code -> short lettering

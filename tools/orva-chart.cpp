@@ -5,12 +5,15 @@
 //              --lon D.MMSS [--house N] [--topo 0|1] [--light-time 0|1]
 //              [--mean-node 0|1] [--speeds]
 //
-// Packed values as the chart records hold them; east and north positive.
+// Packed values as the chart records hold them; east and north positive. The
+// date must exist in its calendar (Julian before 15 October 1582, Gregorian
+// from then on) and the time lie in 0..24 h, 24 h itself excluded; other
+// input is refused with status 2.
 // Output: "T <centuries>", one line per object 0..39 with GeoLong, GeoLat,
-// RA, Decl, Helio, Sidereal and Draconic, then "cusp <k> <longitude>" for
-// k = 1..12. Undefined values print as 10000000000. --speeds computes the
-// chart as the program does with speeds (the printed positions are those of
-// the moment itself).
+// RA, Decl, Helio, Sidereal and Draconic (longitudes and RA printed within
+// [0, 360)), then "cusp <k> <longitude>" for k = 1..12. Undefined values
+// print as 10000000000. --speeds computes the chart as the program does with
+// speeds (the printed positions are those of the moment itself).
 
 #include <charconv>
 #include <cmath>
@@ -71,6 +74,15 @@ double ParsePacked(const std::string& name, std::string_view text, double limit)
   return *v;
 }
 
+// A clock time of day: 0h up to, not including, 24h.
+double ParseClockTime(const std::string& name, std::string_view text) {
+  const double v = ParsePacked(name, text, 24.0);
+  if (v < 0.0 || SexagesimalToDecimal(v) >= 24.0) {
+    Fail("bad value for " + name + ": '" + std::string(text) + "' (a time of day, 0 to below 24 h)");
+  }
+  return v;
+}
+
 bool ParseDate(std::string_view text, int& y, int& m, int& d) {
   // YYYY-MM-DD, the year may carry a minus sign (before AD 1, no year 0).
   std::size_t start = text.starts_with('-') ? 1 : 0;
@@ -82,9 +94,14 @@ bool ParseDate(std::string_view text, int& y, int& m, int& d) {
   const auto mm = ParseInt(text.substr(p1 + 1, p2 - p1 - 1));
   const auto dd = ParseInt(text.substr(p2 + 1));
   if (!yy || !mm || !dd || *yy == 0 || *yy < -4000 || *yy > 9999) return false;
-  if (*mm < 1 || *mm > 12 || *dd < 1) return false;
-  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (*dd > days[*mm - 1]) return false;
+  if (*mm < 1 || *mm > 12 || *dd < 1 || *dd > 31) return false;
+  // The date must exist in its calendar: no 29 February of a common year, none of the days
+  // 5..14 October 1582 that the Gregorian reform skipped. Such a date does not come back from
+  // its own moment.
+  int ry = 0, rm = 0, rd = 0;
+  double hour = 0.0, packed = 0.0;
+  CenturiesToDate(DateToCenturies(*yy, *mm, *dd, 12.0), ry, rm, rd, hour, packed);
+  if (ry != *yy || rm != *mm || rd != *dd) return false;
   y = *yy;
   m = *mm;
   d = *dd;
@@ -103,6 +120,14 @@ std::string Number(double v) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 7);
   return std::string(buf, r.ptr);
+}
+
+// A longitude or right ascension in [0, 360): one that rounds to 360 at seven decimals
+// (359.99999996) is printed as 0.
+std::string Angle(double v) {
+  if (v == Undefined || !std::isfinite(v)) return Number(v);
+  const double rounded = std::round(v * 1e7) / 1e7;
+  return Number(rounded >= 360.0 ? rounded - 360.0 : rounded);
 }
 
 std::string Fixed10(double v) {
@@ -151,7 +176,7 @@ int main(int argc, char** argv) {
   if (!ParseDate(*date, chart.Moment.IYear, chart.Moment.IMonth, chart.Moment.IDay)) {
     Fail("bad value for --date: '" + *date + "' (YYYY-MM-DD)");
   }
-  chart.Moment.DHNatal = ParsePacked("--time", *time, 24.0);
+  chart.Moment.DHNatal = ParseClockTime("--time", *time);
   chart.Moment.DGreen = ParsePacked("--zone", *zone, 24.0);
   chart.Moment.DLatitude = ParsePacked("--lat", *lat, 90.0);
   chart.Moment.DLongitude = ParsePacked("--lon", *lon, 180.0);
@@ -173,16 +198,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < ObjectCount; ++i) {
     const bool planet = i < PlanetCount;
     out += std::to_string(i);
-    for (double v : {chart.GeoLong[i], planet ? chart.GeoLat[i] : Undefined,
-                     planet ? chart.RVur[i] : Undefined, planet ? chart.Decl[i] : Undefined,
-                     chart.Helio[i], chart.Sidereal[i], chart.Draconic[i]}) {
-      out += ' ';
-      out += Number(v);
-    }
+    out += ' ' + Angle(chart.GeoLong[i]);
+    out += ' ' + Number(planet ? chart.GeoLat[i] : Undefined);
+    out += ' ' + Angle(planet ? chart.RVur[i] : Undefined);
+    out += ' ' + Number(planet ? chart.Decl[i] : Undefined);
+    for (double v : {chart.Helio[i], chart.Sidereal[i], chart.Draconic[i]}) out += ' ' + Angle(v);
     out += '\n';
   }
   for (int k = 1; k <= 12; ++k) {
-    out += "cusp " + std::to_string(k) + " " + Number(chart.GeoLong[17 + k]) + "\n";
+    out += "cusp " + std::to_string(k) + " " + Angle(chart.GeoLong[17 + k]) + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;

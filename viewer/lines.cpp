@@ -170,6 +170,15 @@ void LineBuilder::AddPosition(double p) {
   previous_ = p;
 }
 
+std::size_t TOrvaDDyn::MemoryBytes() const {
+  std::size_t bytes = sizeof(TOrvaDDyn) + runs_.capacity() * sizeof(DeviationRun) +
+                      events_.capacity() * sizeof(TOrvaSSingleEvent);
+  for (const DeviationRun& run : runs_) bytes += run.values.MemoryBytes();
+  return bytes;
+}
+
+std::size_t LineBuilder::MemoryBytes() const { return line_ ? line_->MemoryBytes() : 0; }
+
 std::unique_ptr<TOrvaDDyn> LineBuilder::Finish() {
   if (line_->params.kind != LineKind::lkIngress) line_->deviationCount_ = count_;
   if (line_->IsEmpty()) return nullptr;
@@ -284,6 +293,12 @@ void TechniqueLines::Feed(const SeriesBlock& block, std::size_t begin, std::size
       line.builder.AddDeviation(in ? measure_.SignedDistance(j, x, y) : Undefined);
     }
   }
+}
+
+std::size_t TechniqueLines::MemoryBytes() const {
+  std::size_t bytes = 0;
+  for (const Line& line : lines_) bytes += line.builder.MemoryBytes();
+  return bytes;
 }
 
 void TechniqueLines::Finish(LineList& out) {

@@ -116,6 +116,8 @@ class TOrvaDDyn {
 
   // An ingress line without events, or an aspect line never within the orb.
   bool IsEmpty() const;
+  // Memory held by the line: its runs of deviations and its events.
+  std::size_t MemoryBytes() const;
 
  private:
   friend class LineBuilder;
@@ -170,6 +172,8 @@ class LineBuilder {
   // Ingress lines: the position of the next sample (Undefined where not computed).
   void AddPosition(double p);
   std::int64_t Count() const { return count_; }
+  // Memory held by the line built so far.
+  std::size_t MemoryBytes() const;
 
   // The finished line, or nullptr when it is empty.
   std::unique_ptr<TOrvaDDyn> Finish();
@@ -239,6 +243,8 @@ class TechniqueLines {
 
   // Appends the lines that are not empty to out, in enumeration order.
   void Finish(LineList& out);
+  // Memory held by the lines built so far.
+  std::size_t MemoryBytes() const;
 
  private:
   struct Line {

@@ -215,8 +215,40 @@ double EclipticPointForMoment(double lambda, double beta, double T, double latit
 
 namespace {
 
+// The Sun's place in its day-and-night circle in equal quarter arcs: 270 at the upper
+// culmination, 360 (= 0) and 180 at rising and setting, 90 at the lower culmination, each arc
+// divided evenly by hour angle. h is the hour angle (degrees, west positive), r = tan phi tan
+// delta. Where the Sun does not rise or set (|r| >= 1) the whole day is one arc and the position
+// moves on by half a turn where the Sun comes nearest the horizon.
+double QuarterArcPosition(double h, double r) {
+  const double dsa = r >= 1.0 ? 180.0 : r <= -1.0 ? 0.0 : std::acos(-r) / Rad;  // semi-diurnal arc
+  const double west = Mod360(h + 180.0) - 180.0;  // -180..180
+  if (dsa > 0.0 && std::fabs(west) <= dsa) return Mod360(270.0 - 90.0 * west / dsa);
+  const double past = Mod360(h);  // from the upper culmination, dsa..360 - dsa below the horizon
+  return Mod360(180.0 - 90.0 * (past - dsa) / (180.0 - dsa));
+}
+
 double KeyPointLongitude(double T, double latitude, double longitude, const ApparentOptions& opt) {
-  return EclipticPointForMoment(SunLongitude(T, opt), 0, T, latitude, longitude);
+  // The root of the diurnal-position equation follows the equal quarter arcs closely (within a
+  // degree) while the Sun's day and night are of fair length, |r| <= 0.6 (up to latitude 54
+  // all year round), and is used there unchanged. Towards the polar day and night its first
+  // root jumps to and fro (from |r| = 0.85 on), and the key loses its solution: the position
+  // passes over into the quarter arcs themselves between |r| = 0.6 and 0.8, continuous and
+  // moving on through the whole day at every latitude.
+  constexpr double BlendFrom = 0.6, BlendTo = 0.8;
+  const double lambda = SunLongitude(T, opt);
+  const double ramc = 15.0 * LocalSiderealTime(T, longitude);
+  double alpha = 0, delta = 0;
+  EclipticToRaDec(lambda, 0.0, T, alpha, delta);
+  const double r = std::tan(latitude * Rad) * std::tan(delta * Rad);
+  const double a = std::fabs(r);
+  if (!(a > BlendFrom)) return EclipticPointForMoment(lambda, 0.0, T, latitude, longitude);
+  const double quarter = QuarterArcPosition(ramc - alpha, r);
+  if (a >= BlendTo) return quarter;
+  const double root = EclipticPointForMoment(lambda, 0.0, T, latitude, longitude);
+  if (IsUndefined(root)) return quarter;
+  const double w = (a - BlendFrom) / (BlendTo - BlendFrom);
+  return Mod360(root + w * AngleDifference(root, quarter));
 }
 
 double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth,
@@ -236,6 +268,55 @@ double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sun
   return SolarKeyQuantity(longitude, x, mcAtBirth, sunAtBirth, CurrentOptions());
 }
 
+namespace {
+
+// The progressed moment of key 2: the moment nearest the first guess at which the key quantity,
+// moving on through the day, reaches the solar arc l, found on a grid of 15 minutes to either
+// side and bisected. Under the midnight Sun and in the polar night the quantity moves on by half
+// a turn at once, and an arc that falls into that step is reached at the step itself; so the
+// progressed moment never jumps from one target moment to the next. NaN when no cell within a
+// day reaches the arc.
+double BracketKeyPointTime(double firstGuess, double l, double g, double latitude, double longitude,
+                           const ApparentOptions& opt) {
+  constexpr double Grid = OneDay / 96.0;  // 15 minutes
+  constexpr int Cells = 96;               // a day to either side
+  // The key quantity at x; NaN where it cannot be had.
+  auto quantity = [&](double x) {
+    const double p = KeyPointLongitude(x, latitude, longitude, opt);
+    return IsUndefined(p) ? std::nan("") : Mod360(g - p);
+  };
+  // Whether the quantity, moving on from qa to qb, reaches the arc l on the way. A forward move
+  // of more than three quarters of a turn is a small step back, not a move on.
+  auto reaches = [&](double qa, double qb) {
+    const double forward = Mod360(qb - qa);
+    return forward < 270.0 && Mod360(l - qa) > 0.0 && Mod360(l - qa) <= forward;
+  };
+  for (int i = 0; i < Cells; ++i) {
+    for (int side : {1, -1}) {
+      double lo = firstGuess + (side > 0 ? i : -i - 1) * Grid;
+      double hi = lo + Grid;
+      double qlo = quantity(lo);
+      const double qhi = quantity(hi);
+      if (std::isnan(qlo) || std::isnan(qhi) || !reaches(qlo, qhi)) continue;
+      for (int pass = 0; pass < 26; ++pass) {  // to below a millisecond
+        const double m = 0.5 * (lo + hi);
+        const double qm = quantity(m);
+        if (std::isnan(qm)) break;
+        if (reaches(qlo, qm)) {
+          hi = m;
+        } else {
+          lo = m;
+          qlo = qm;
+        }
+      }
+      return 0.5 * (lo + hi);
+    }
+  }
+  return std::nan("");
+}
+
+}  // namespace
+
 double SolveKeyedTime(int key, double birthT, double targetT, double latitude, double longitude,
                       double /*latitude2*/, double longitude2) {
   const double linear = LinearKeyTime(birthT, targetT);
@@ -251,32 +332,44 @@ double SolveKeyedTime(int key, double birthT, double targetT, double latitude, d
   const double sunB = SunLongitude(birthT, opt);
   const double l = Mod360(SunLongitude(targetT, opt) - sunB);
   const double firstGuess = key == 3 ? birthT + (targetT - birthT) / 366.2422 : linear;
-  double x = firstGuess;
-  double k = 0.002777 * OneDay;
-  double dPrev = 0, s = 0;
-  for (int i = 0; i < MaxKeyPasses; ++i) {
-    double q;
-    if (key == 1) q = SolarKeyQuantity(longitude, x, g, sunB, opt);
-    else if (key == 2) {
-      const double p = KeyPointLongitude(x, latitude, longitude, opt);
-      if (IsUndefined(p)) return linear;
-      q = Mod360(g - p);
-    } else q = Mod360(SiderealTimeKey(x, longitude2) - g);
-    const double d = AngleDifference(l, q);
-    if (!std::isfinite(d)) return linear;
-    if (i > 0) {
-      const double slope = dPrev - d;
-      if (slope == 0) return std::fabs(d) <= KeyTolerance && std::fabs(x - firstGuess) <= KeySearchWindow ? x : linear;
-      k = s / slope;
-    }
-    dPrev = d;
-    s = d * k;
-    x += s;
-    if (!std::isfinite(x)) return linear;
-    if (std::fabs(d) <= KeyTolerance) return std::fabs(x - firstGuess) <= KeySearchWindow ? x : linear;
-    if (std::fabs(s) < TinyKeyStep) return linear;
+  // Key 2 takes the moment nearest the first guess at which its quantity reaches the arc: the
+  // secant may settle a day off, and then the progressed moment would jump between samples.
+  if (key == 2) {
+    const double bracketed = BracketKeyPointTime(firstGuess, l, g, latitude, longitude, opt);
+    return std::isnan(bracketed) ? linear : bracketed;
   }
-  return linear;
+  // The secant iteration; NaN when it does not settle within a day of the first guess.
+  const double secant = [&] {
+    const double failed = std::nan("");
+    double x = firstGuess;
+    double k = 0.002777 * OneDay;
+    double dPrev = 0, s = 0;
+    for (int i = 0; i < MaxKeyPasses; ++i) {
+      double q;
+      if (key == 1) q = SolarKeyQuantity(longitude, x, g, sunB, opt);
+      else if (key == 2) {
+        const double p = KeyPointLongitude(x, latitude, longitude, opt);
+        if (IsUndefined(p)) return failed;
+        q = Mod360(g - p);
+      } else q = Mod360(SiderealTimeKey(x, longitude2) - g);
+      const double d = AngleDifference(l, q);
+      if (!std::isfinite(d)) return failed;
+      if (i > 0) {
+        const double slope = dPrev - d;
+        if (slope == 0)
+          return std::fabs(d) <= KeyTolerance && std::fabs(x - firstGuess) <= KeySearchWindow ? x : failed;
+        k = s / slope;
+      }
+      dPrev = d;
+      s = d * k;
+      x += s;
+      if (!std::isfinite(x)) return failed;
+      if (std::fabs(d) <= KeyTolerance) return std::fabs(x - firstGuess) <= KeySearchWindow ? x : failed;
+      if (std::fabs(s) < TinyKeyStep) return failed;
+    }
+    return failed;
+  }();
+  return std::isnan(secant) ? linear : secant;
 }
 
 double SolveKeyedTimeTwice(int key, double birthT, double targetT, double latitude, double longitude) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -51,42 +52,51 @@ namespace {
 
 std::string NumberText(double v, int decimals) {
   // Locale-free fixed-point text.
-  const bool negative = v < 0;
-  double a = std::fabs(v);
-  double scale = std::pow(10.0, decimals);
-  const long double r = std::floor(static_cast<long double>(a) * scale + 0.5L);
-  const long double whole = std::floor(r / scale);
-  std::string text = std::to_string(static_cast<unsigned long long>(whole));
-  if (decimals > 0) {
-    auto frac = static_cast<unsigned long long>(r - whole * scale);
-    std::string f = std::to_string(frac);
-    f.insert(0, static_cast<std::size_t>(decimals) - std::min<std::size_t>(f.size(), decimals), '0');
-    text += "." + f;
-  }
-  return negative ? "-" + text : text;
+  char buf[512];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
+}
+
+double PhysicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 4.0 * (1 << 30);
+  return static_cast<double>(pages) * static_cast<double>(pageSize);
 }
 
 std::int64_t MaxSamples() {
-  // A line that stays in orb keeps one deviation per sample: n of them must fit in memory.
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || pageSize <= 0) return std::int64_t{1} << 28;
-  const double bytes = static_cast<double>(pages) * static_cast<double>(pageSize);
-  return static_cast<std::int64_t>(bytes / sizeof(float));
+  // A line that stays in orb keeps one deviation per sample: n of them must fit the budget.
+  return DefaultMemoryBudget() / static_cast<std::int64_t>(sizeof(float));
 }
 
+// Moments beyond this many centuries from 1900 have no calendar date.
+constexpr double CalendarLimit = 1.0e4;
+
 }  // namespace
+
+std::int64_t DefaultMemoryBudget() { return static_cast<std::int64_t>(PhysicalMemoryBytes() / 4.0); }
+
+std::string OverBudgetMessage(std::int64_t budget) {
+  return "The span is too long for the time step: its lines would need more than " +
+         std::to_string(budget / (1024 * 1024)) +
+         " MB of memory. The calculation was stopped; choose a shorter span or a longer step.";
+}
 
 bool MakeSamplingGrid(double tMin, double tMax, int stepIndex, SamplingGrid& grid,
                       std::string& error) {
   const double step = TimeStepT(stepIndex);
   const int index = (stepIndex >= 0 && stepIndex < TimeStepCount) ? stepIndex : DefaultTimeStepIndex;
   const std::string stepText = TimeStepTexts[static_cast<std::size_t>(index)];
-  const double days = (tMax - tMin) / OneDay;
   if (!std::isfinite(tMin) || !std::isfinite(tMax)) {
     error = "The time span is not valid; nothing was calculated.";
     return false;
   }
+  if (std::fabs(tMin) > CalendarLimit || std::fabs(tMax) > CalendarLimit) {
+    error = "The time span reaches beyond the calendar (a million years either way from 1900); "
+            "nothing was calculated.";
+    return false;
+  }
+  const double days = (tMax - tMin) / OneDay;
   const double q = std::trunc((tMax - tMin) / step);
   const std::int64_t limit = MaxSamples();
   if (q > static_cast<double>(limit)) {
@@ -140,16 +150,21 @@ void RunParallel(int count, Fn&& fn) {
 
 }  // namespace
 
-bool SampleTechnique(const MovedChartFactory& factory, const SamplingGrid& grid,
-                     TechniqueLines& lines, CalculationProgress* progress, int lo, int hi,
-                     const SamplingOptions& options) {
+CalculationResult SampleTechnique(const MovedChartFactory& factory, const SamplingGrid& grid,
+                                  TechniqueLines& lines, CalculationProgress* progress, int lo,
+                                  int hi, const SamplingOptions& options, std::int64_t heldBytes) {
+  using End = CalculationResult::End;
   const std::int64_t n = grid.n;
-  if (n <= 0) return true;
+  if (n <= 0) return {};
   const SeriesNeeds needs = lines.Needs();
   const int threads =
       static_cast<int>(std::clamp<std::int64_t>(ThreadCount(options), 1, std::max<std::int64_t>(1, n)));
-  const std::int64_t perThread = std::max<std::int64_t>(1, options.blockSize);
+  // About a hundred blocks per technique, so that the gauge moves smoothly on short runs too.
+  constexpr std::int64_t kGaugeSteps = 100;
+  const std::int64_t perThread = std::clamp<std::int64_t>(
+      (n + threads * kGaugeSteps - 1) / (threads * kGaugeSteps), 1, std::max<std::int64_t>(1, options.blockSize));
   const std::int64_t blockSamples = perThread * threads;
+  const std::int64_t budget = options.memoryBudget > 0 ? options.memoryBudget : DefaultMemoryBudget();
 
   std::vector<std::unique_ptr<MovedChartComputer>> computers;
   computers.reserve(static_cast<std::size_t>(threads));
@@ -196,7 +211,7 @@ bool SampleTechnique(const MovedChartFactory& factory, const SamplingGrid& grid,
         }
       }
     });
-    if (broken.load()) return false;
+    if (broken.load()) return {End::Broken};
 
     const std::size_t lineCount = lines.LineCount();
     constexpr std::size_t kLinePiece = 8;
@@ -209,36 +224,43 @@ bool SampleTechnique(const MovedChartFactory& factory, const SamplingGrid& grid,
       }
     });
 
+    // The lines grow with every block: stop before they exhaust the machine.
+    if (heldBytes + static_cast<std::int64_t>(lines.MemoryBytes()) > budget) return {End::OverBudget};
+
     if (progress) {
       const std::int64_t last = first + count - 1;
       const double share = n > 1 ? static_cast<double>(last) / static_cast<double>(n - 1) : 1.0;
       progress->SetProgress(lo + RoundPercent(share * (hi - lo)));
     }
   }
-  return true;
+  return {};
 }
 
-bool CalculateHistory(const std::vector<TechniqueJob>& jobs, const NatalPoints& natal,
-                      const SamplingGrid& grid, const AspectMeasure& measure,
-                      CalculationProgress* progress, LineList& out,
-                      const SamplingOptions& options) {
+CalculationResult CalculateHistory(const std::vector<TechniqueJob>& jobs, const NatalPoints& natal,
+                                   const SamplingGrid& grid, const AspectMeasure& measure,
+                                   CalculationProgress* progress, LineList& out,
+                                   const SamplingOptions& options) {
   const int used = static_cast<int>(jobs.size());
-  if (used == 0) return true;
+  if (used == 0) return {};
   if (progress) progress->Start("", "Calculate ...", true);
-  bool complete = true;
+  CalculationResult result;
+  std::int64_t held = 0;
+  for (const auto& line : out) held += static_cast<std::int64_t>(line->MemoryBytes());
   for (int k = 0; k < used; ++k) {
     const int lo = RoundPercent(100.0 * k / used);
     const int hi = RoundPercent(100.0 * (k + 1) / used);
     const TechniqueJob& job = jobs[static_cast<std::size_t>(k)];
-    TechniqueLines lines(job.setup, natal, grid.T1, grid.T2, grid.n, measure);
-    if (!SampleTechnique(job.factory, grid, lines, progress, lo, hi, options)) {
-      complete = false;
-      break;
+    const std::size_t before = out.size();
+    {
+      TechniqueLines lines(job.setup, natal, grid.T1, grid.T2, grid.n, measure);
+      result = SampleTechnique(job.factory, grid, lines, progress, lo, hi, options, held);
+      if (!result) break;
+      lines.Finish(out);
     }
-    lines.Finish(out);
+    for (std::size_t i = before; i < out.size(); ++i) held += static_cast<std::int64_t>(out[i]->MemoryBytes());
   }
   if (progress) progress->Stop();
-  return complete;
+  return result;
 }
 
 }  // namespace orva
@@ -490,9 +512,9 @@ MovedChartFactory TechniqueFactory(const TScan& scan, const ChartRecord& natal, 
   };
 }
 
-bool CalculateAll(const TScanList& scans, const ChartRecord& natal, const MomentRecord& local,
-                  const SamplingGrid& grid, CalculationProgress* progress, LineList& out,
-                  const SamplingOptions& options) {
+CalculationResult CalculateAll(const TScanList& scans, const ChartRecord& natal, const MomentRecord& local,
+                               const SamplingGrid& grid, CalculationProgress* progress, LineList& out,
+                               const SamplingOptions& options) {
   std::vector<TechniqueJob> jobs;
   for (int i = 0; i < scans.Count(); ++i) {
     const TScan& scan = scans.Items(i);

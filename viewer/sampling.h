@@ -35,8 +35,9 @@ struct SamplingGrid {
 };
 
 // n := whole steps between tMin and tMax, at least 10; T2 := tMin + (n - 1) steps. False, with
-// a message naming the span and the step, when the span is not a number or n samples could
-// not be held (one line in orb all along keeps a deviation per sample).
+// a message saying what is wrong, when a moment is not a number or lies beyond the calendar
+// (a million years either way), or when n samples could not be held (one line in orb all
+// along keeps a deviation per sample). The span is checked before it is counted in samples.
 bool MakeSamplingGrid(double tMin, double tMax, int stepIndex, SamplingGrid& grid,
                       std::string& error);
 // Moment of sample i: T1 + (T2 - T1) i / (n - 1); T1 when n is 1.
@@ -73,15 +74,32 @@ class CalculationProgress {
 
 struct SamplingOptions {
   int threads = 0;                // 0: every core
-  std::int64_t blockSize = 2048;  // samples per thread and block
+  std::int64_t blockSize = 2048;  // samples per thread and block at most; fewer on short runs,
+                                  // so that the gauge moves about a hundred times per technique
+  std::int64_t memoryBudget = 0;  // bytes the lines may hold; 0: a quarter of physical memory
 };
 
+// The default memory budget of the lines: a quarter of the physical memory.
+std::int64_t DefaultMemoryBudget();
+
+// How a calculation ended. It converts to true only when it is complete.
+struct CalculationResult {
+  enum class End { Complete, Broken, OverBudget };
+  End end = End::Complete;
+  operator bool() const { return end == End::Complete; }  // NOLINT: used as a plain flag
+};
+
+// The message shown when a calculation stopped because its lines would pass the budget.
+std::string OverBudgetMessage(std::int64_t budget);
+
 // Samples one technique over the grid and feeds its lines. lo..hi is the technique's band of
-// the progress gauge. False when the user broke the calculation off: the lines are then
-// incomplete and must not be used.
-bool SampleTechnique(const MovedChartFactory& factory, const SamplingGrid& grid,
-                     TechniqueLines& lines, CalculationProgress* progress, int lo, int hi,
-                     const SamplingOptions& options = {});
+// the progress gauge; heldBytes the memory that lines of earlier techniques already hold.
+// Broken when the user broke the calculation off, OverBudget when the lines would pass the
+// memory budget: the lines are then incomplete and must not be used.
+CalculationResult SampleTechnique(const MovedChartFactory& factory, const SamplingGrid& grid,
+                                  TechniqueLines& lines, CalculationProgress* progress, int lo,
+                                  int hi, const SamplingOptions& options = {},
+                                  std::int64_t heldBytes = 0);
 
 // One technique in use: what makes its lines and how its moved chart is computed.
 struct TechniqueJob {
@@ -90,10 +108,10 @@ struct TechniqueJob {
 };
 
 // The calculation: every job in order is sampled and its lines appended to out (natal,
-// mutual, ingress lines of the first technique, then of the next one ...). After a break the
-// technique broken off gives no lines and no further technique is sampled; the result is
-// False then.
-bool CalculateHistory(const std::vector<TechniqueJob>& jobs, const NatalPoints& natal,
+// mutual, ingress lines of the first technique, then of the next one ...). After a break, or
+// when the lines would pass the memory budget, the technique broken off gives no lines and no
+// further technique is sampled; the result says which.
+CalculationResult CalculateHistory(const std::vector<TechniqueJob>& jobs, const NatalPoints& natal,
                       const SamplingGrid& grid, const AspectMeasure& measure,
                       CalculationProgress* progress, LineList& out,
                       const SamplingOptions& options = {});
@@ -118,8 +136,9 @@ NatalPoints NatalPointsOf(const ChartRecord& natal);
 MovedChartFactory TechniqueFactory(const TScan& scan, const ChartRecord& natal, const MomentRecord& local);
 
 // The main window's Calculate after its grid: every technique whose Use is set, in list
-// order, sampled and turned into lines (appended to out). False after a break.
-bool CalculateAll(const TScanList& scans, const ChartRecord& natal, const MomentRecord& local,
+// order, sampled and turned into lines (appended to out). Not complete after a break or when
+// the lines would pass the memory budget.
+CalculationResult CalculateAll(const TScanList& scans, const ChartRecord& natal, const MomentRecord& local,
                   const SamplingGrid& grid, CalculationProgress* progress, LineList& out,
                   const SamplingOptions& options = {});
 

@@ -256,6 +256,29 @@ void TScan::SaveSettings(TSpecIniFile& ini, const std::string& section) const {
   ini.WriteWordArray(section, "Scan_Maska", words);
 }
 
+// ---- reading and rewriting a file ----
+
+bool IniFileRead(const TSpecIniFile& ini, std::string* error) {
+  if (ini.Loaded()) return true;
+  if (error) *error = ini.LoadError().empty() ? "\"" + ini.FileName() + "\" is missing" : ini.LoadError();
+  return false;
+}
+
+bool RewriteIniFile(const std::string& fileName, const std::function<void(TSpecIniFile&)>& change,
+                    std::string* error) {
+  TSpecIniFile ini(fileName);
+  if (!ini.LoadError().empty()) {
+    // Writing over a file that could not be read would lose everything else it holds.
+    if (error) *error = ini.LoadError();
+    return false;
+  }
+  change(ini);
+  if (ini.UpdateFile(error)) return true;
+  // Nothing of a failed save may reach the file later, when the ini object goes.
+  ini.DiscardChanges();
+  return false;
+}
+
 // ---- the list ----
 
 TScanList::TScanList() = default;
@@ -266,10 +289,7 @@ void TScanList::Clear() { list_.clear(); }
 bool TScanList::LoadFromFile(const std::string& fileName, std::string* error) {
   Clear();
   TSpecIniFile ini(fileName);
-  if (!ini.Loaded()) {
-    if (error) *error = ini.LoadError().empty() ? "\"" + fileName + "\" is missing" : ini.LoadError();
-    return false;
-  }
+  if (!IniFileRead(ini, error)) return false;
   const std::vector<std::string> sections = ini.ReadSections();
   for (size_t i = 0; i < sections.size(); ++i) {
     auto scan = std::make_unique<TScan>(static_cast<int32_t>(i + 1));
@@ -294,18 +314,7 @@ void TScanList::SaveSettings(TSpecIniFile& ini) const {
 }
 
 bool TScanList::SaveSettings(const std::string& fileName, std::string* error) const {
-  TSpecIniFile ini(fileName);
-  std::error_code ec;
-  if (!ini.Loaded() && std::filesystem::exists(fileName, ec)) {
-    // Writing over a file that could not be read would lose everything else it holds.
-    if (error) *error = ini.LoadError().empty() ? "Can't read the file " + fileName : ini.LoadError();
-    return false;
-  }
-  SaveSettings(ini);
-  if (ini.UpdateFile(error)) return true;
-  // Nothing of a failed save may reach the file later, when the ini object goes.
-  ini.DiscardChanges();
-  return false;
+  return RewriteIniFile(fileName, [this](TSpecIniFile& ini) { SaveSettings(ini); }, error);
 }
 
 int32_t TScanList::UsedCount() const {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,16 @@
 namespace orva {
 
 class TSpecIniFile;
+
+// True when the ini's file was read; otherwise false with the reason in `error`, naming the file
+// (missing, or there but unreadable).
+bool IniFileRead(const TSpecIniFile& ini, std::string* error);
+
+// Changes an ini file through `change` and writes it atomically. A file that exists but cannot be
+// read is not touched (rewriting it would lose what it holds); a failed write leaves the old file
+// as it was. False with the reason in `error` in both cases.
+bool RewriteIniFile(const std::string& fileName, const std::function<void(TSpecIniFile&)>& change,
+                    std::string* error = nullptr);
 
 enum ScanKind : int32_t {
   skTimeConversion = 0,

@@ -96,11 +96,11 @@ QString QtPlatform::SaveFileName(QWidget* parent, const FileDialogRequest& r) {
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   // With a forced extension the dialog's own overwrite question would be asked of the typed
   // name; it is asked here of the name that will be written.
-  if (r.forceSuffix) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (r.forceSuffix || !r.confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   for (;;) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QString name = SaveDialogName(dialog.selectedFiles().front(), r);
-    if (!r.forceSuffix || !QFileInfo::exists(name)) return name;
+    if (!r.forceSuffix || !r.confirmOverwrite || !QFileInfo::exists(name)) return name;
     if (ShowMessage(parent, QFileInfo(name).fileName() + " already exists.\nDo you want to replace it?",
                     r.caption, MessageButtons::YesNo, MessageIcon::Warning) == MessageResult::Yes)
       return name;

@@ -32,6 +32,8 @@ struct FileDialogRequest {
   // Save dialogs: the chosen name's extension becomes defaultSuffix whatever was typed, and the
   // overwrite question is asked of that name.
   bool forceSuffix = false;
+  // Save dialogs: false leaves the question whether to replace an existing file to the caller.
+  bool confirmOverwrite = true;
 };
 
 // The name a save dialog hands back for `name`: with forceSuffix, its extension (if any)

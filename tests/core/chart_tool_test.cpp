@@ -12,6 +12,7 @@
 
 #include "core/chart.h"
 #include "core/settings.h"
+#include "core/timescale.h"
 
 namespace orva {
 namespace {
@@ -120,16 +121,74 @@ TEST(ChartTool, BadArgumentsGiveOneLineAndStatusTwo) {
            std::string("--date 2000-01-01") + good + " --topo 2",
            std::string("--date 2000-01-01") + good + " --frobnicate",
            std::string("--date 2000-01-01") + good + " --house",
+           // Dates and times that do not exist are refused, not moved to the next day.
+           std::string("--date 2001-02-29") + good,
+           std::string("--date 1900-02-29") + good,
+           std::string("--date 1582-10-05") + good,
+           std::string("--date 1582-10-14") + good,
+           std::string("--date 2000-01-01 --time -5 --zone 0 --lat 10 --lon 10"),
+           std::string("--date 2000-01-01 --time 24 --zone 0 --lat 10 --lon 10"),
+           std::string("--date 2000-01-01 --time 24.0000 --zone 0 --lat 10 --lon 10"),
        }) {
     const ToolRun r = RunTool(args);
     EXPECT_EQ(r.status, 2) << args;
     EXPECT_TRUE(r.out.empty()) << args;
     EXPECT_EQ(Lines(r.err).size(), 1u) << args << ": " << r.err;
   }
+  for (const char* date : {"2000-02-29", "1600-02-29", "1500-02-29", "1582-10-04", "1582-10-15", "-0001-02-29"})
+    EXPECT_EQ(RunTool(std::string("--date ") + date + good).status, 0) << date;
+  EXPECT_EQ(RunTool("--date 2000-01-01 --time 23.5959 --zone 0 --lat 10 --lon 10").status, 0);
   EXPECT_EQ(RunTool("--date -0044-03-15" + good).status, 0);
   // Values as the records hold them: a seconds field of 60 is one of them.
   EXPECT_EQ(RunTool("--date 2000-01-01 --time 12.5960 --zone 0 --lat 55.5960 --lon 10").status, 0);
   EXPECT_EQ(RunTool("--date 2000-01-01 --time 12.5961 --zone 0 --lat 10 --lon 10").status, 2);
+}
+
+double HelioPluto(double T) {
+  ChartRecord c;
+  c.T = T;
+  c.Mask.fill(0);
+  c.Mask[9] = 1;
+  CalcChart(c, 1, Undefined);
+  return c.Helio[9];
+}
+
+TEST(ChartTool, LongitudesArePrintedWithinAFullCircle) {
+  // Pluto's heliocentric longitude passes 0 in 1822 at about 3.5e-8 degree a second: some
+  // whole second finds it within 5e-8 below 360, where seven decimals round to 360.
+  ResetSettings();
+  double lo = DateToCenturies(1820, 1, 1, 0.0), hi = DateToCenturies(1826, 1, 1, 0.0);
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (HelioPluto(mid) > 180.0 ? lo : hi) = mid;
+  }
+  int y = 0, m = 0, d = 0;
+  double hour = 0.0, packed = 0.0;
+  CenturiesToDate(lo, y, m, d, hour, packed);
+  const int second = static_cast<int>(hour * 3600.0);
+  int found = -1;
+  for (int k = 0; k < 600 && found < 0; ++k) {
+    const int s = second - k;
+    const double v = HelioPluto(DateToCenturies(y, m, d, s / 3600.0));
+    if (v >= 360.0 - 5e-8 && v < 360.0) found = s;
+  }
+  ASSERT_GE(found, 0);
+  char time[32];
+  std::snprintf(time, sizeof time, "%d.%02d%02d", found / 3600, found / 60 % 60, found % 60);
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", y, m, d);
+  const ToolRun r = RunTool(std::string("--date ") + date + " --time " + time + " --zone 0 --lat 10 --lon 10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("360.0000000"), std::string::npos);
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GT(lines.size(), 10u);
+  std::istringstream pluto(lines[10]);  // "T ..." first, then objects 0..39
+  std::string field;
+  std::vector<std::string> fields;
+  while (pluto >> field) fields.push_back(field);
+  ASSERT_EQ(fields.size(), 8u);
+  EXPECT_EQ(fields[0], "9");
+  EXPECT_EQ(fields[5], "0.0000000");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The element set dialog: the click rule, "Все", the presets, OK and Cancel.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,27 @@ ElementSet RunDialog(ElementSet picked, const ElementSet& offered, int kind, int
 }
 
 using V = std::vector<int>;
+
+TEST(ObjSetDialogTest, ShownAgainWhileOpenItKeepsItsBoxesAndTicks) {
+  // A restore from the task bar shows the open window again: the boxes are built once per
+  // opening, and what the user ticked stays.
+  const ElementSet picked = RunDialog({0}, ElementSet::Range(0, 9), 0, 10, [](TDD_ObjSet* d) {
+    const auto boxes = d->Panel2->findChildren<QCheckBox*>().size();
+    EXPECT_EQ(boxes, 10);
+    Box(d, 5)->click();
+    for (int i = 0; i < 2; ++i) {
+      QShowEvent again;
+      QCoreApplication::sendEvent(d, &again);
+    }
+    EXPECT_EQ(d->Panel2->findChildren<QCheckBox*>().size(), boxes);
+    EXPECT_EQ(Ticked(d), V({0, 5}));
+  });
+  EXPECT_TRUE(picked.Has(5));
+  // The next opening builds its boxes afresh.
+  RunDialog({}, ElementSet::Range(0, 3), 0, 10, [](TDD_ObjSet* d) {
+    EXPECT_EQ(d->Panel2->findChildren<QCheckBox*>().size(), 4);
+  });
+}
 
 TEST(ObjSetDialogTest, LimitOneBehavesAsRadioButtonsThatKeepOneTicked) {
   const ElementSet picked = RunDialog({0}, ElementSet::Range(0, 9), 0, 1, [](TDD_ObjSet* d) {

@@ -330,13 +330,38 @@ TEST_F(ProgramFolderTest, BreakStopsALongRunWithoutFalseEvents) {
     for (const auto& e : line->Events()) EXPECT_LE(e.T, T2);
   }
   EXPECT_TRUE(w.BitBtn5->isEnabled());
+  // The list says that the history is incomplete, until the next Calculate.
+  EXPECT_EQ(w.GroupBox2->title(), QString::fromUtf8("Список Аспектов (неполный: расчёт прерван)"));
   // A new run after the break is not broken by it.
   CenturiesToMoment(w.TMaxMoment, MomentToCenturies(w.TMinMoment) + 20 * OneDay);
   w.ComboBox1->setCurrentIndex(8);
   w.BitBtn5->click();
+  EXPECT_EQ(w.GroupBox2->title(), QString::fromUtf8("Список Аспектов"));
   ASSERT_TRUE(WaitForCalculation());
   ASSERT_EQ(finished.results.size(), 2u);
   EXPECT_TRUE(finished.results[1]);
+  EXPECT_EQ(w.GroupBox2->title(), QString::fromUtf8("Список Аспектов"));
+}
+
+TEST_F(ProgramFolderTest, LinesBeyondTheMemoryBudgetStopTheRunWithAMessage) {
+  CopyData("OrvaS.scn");
+  CopyData("OrvaFont.ttf");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  TForm1& w = *program_->form1;
+  w.memoryBudget = 1 << 20;
+  CenturiesToMoment(w.TMaxMoment, MomentToCenturies(w.TMinMoment) + 3000 * OneDay);
+  w.ComboBox1->setCurrentIndex(6);  // 1h
+  Finished finished(w);
+  w.BitBtn5->click();
+  ASSERT_TRUE(WaitForCalculation());
+  ASSERT_EQ(finished.results.size(), 1u);
+  EXPECT_FALSE(finished.results[0]);
+  ASSERT_EQ(platform_.messages.size(), 1u);
+  EXPECT_TRUE(platform_.messages[0].text.contains("too long for the time step"))
+      << platform_.messages[0].text.toStdString();
+  EXPECT_EQ(w.GroupBox2->title(), QString::fromUtf8("Список Аспектов (неполный: расчёт прерван)"));
+  EXPECT_TRUE(w.BitBtn5->isEnabled());
 }
 
 TEST_F(ProgramFolderTest, WithNoTechniqueInUseCalculateListsNothing) {

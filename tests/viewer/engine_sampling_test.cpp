@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "core/types.h"
@@ -51,12 +52,30 @@ TEST(EngineSamplingGrid, TooManySamplesRefusedWithSpanAndStep) {
   SamplingGrid g;
   g.n = 7;
   std::string error;
-  // Ten million years at 10 s: about 3e13 samples.
-  EXPECT_FALSE(MakeSamplingGrid(0.0, 1e5, TimeStepIndexOf("10s"), g, error));
+  // 900 000 years at 10 s: about 3e12 samples.
+  EXPECT_FALSE(MakeSamplingGrid(0.0, 9000.0, TimeStepIndexOf("10s"), g, error));
   EXPECT_EQ(g.n, 7);
   EXPECT_NE(error.find("10s"), std::string::npos) << error;
-  EXPECT_NE(error.find("days"), std::string::npos) << error;
+  EXPECT_NE(error.find("A span of 328725000.02 days"), std::string::npos) << error;
   EXPECT_FALSE(MakeSamplingGrid(0.0, std::nan(""), 0, g, error));
+}
+
+TEST(EngineSamplingGrid, SpansThatAreNoNumberOrBeyondTheCalendarAreRefusedFirst) {
+  // A zone of 1e250 hours in a link file puts TMin 1e248 days before TMax: the span must be
+  // refused before it is counted in samples, and the message must say why.
+  struct Case { double tMin, tMax; const char* says; };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c : {Case{1.0 - 1e250 * OneDay / 24.0, 1.0, "beyond the calendar"},
+                        Case{1.0, 1e300, "beyond the calendar"},
+                        Case{-inf, 1.0, "not valid"},
+                        Case{1.0, std::nan(""), "not valid"},
+                        Case{-2.0e4, -1.5e4, "beyond the calendar"}}) {
+    SamplingGrid g;
+    std::string error;
+    EXPECT_FALSE(MakeSamplingGrid(c.tMin, c.tMax, TimeStepIndexOf("12h"), g, error)) << c.tMin;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(g.n, 0);
+  }
 }
 
 // Linear motions in degrees per day from T = 0.5; declinations of objects 0..9 likewise.
@@ -221,6 +240,79 @@ TEST(EngineSampling, BreakKeepsEarlierTechniquesAndDropsTheBrokenOne) {
     EXPECT_TRUE(none.empty());
     EXPECT_LT(f.calls.load(), 10 + threads + 1);
   }
+}
+
+TEST(EngineSampling, GaugeMovesSmoothlyOnShortRuns) {
+  // A year at 12 h is 730 samples: with blocks of 2048 samples per thread the gauge jumped from
+  // 0 to 50 and to 100.
+  Fixture f;
+  SamplingGrid grid;
+  std::string error;
+  ASSERT_TRUE(MakeSamplingGrid(0.5, 0.5 + 365 * OneDay, TimeStepIndexOf("12h"), grid, error));
+  for (int threads : {1, 15}) {
+    RecordingProgress progress;
+    LineList out;
+    SamplingOptions options;
+    options.threads = threads;
+    ASSERT_TRUE(CalculateHistory(f.jobs, f.natal, grid, f.measure, &progress, out, options));
+    ASSERT_GE(progress.values.size(), 60u) << threads;
+    int previous = 0;
+    for (int v : progress.values) {
+      EXPECT_LE(v - previous, 3) << threads;
+      previous = v;
+    }
+    EXPECT_EQ(progress.values.back(), 100);
+  }
+}
+
+std::int64_t MemoryOf(const LineList& lines) {
+  std::int64_t bytes = 0;
+  for (const auto& l : lines) bytes += static_cast<std::int64_t>(l->MemoryBytes());
+  return bytes;
+}
+
+TEST(EngineSampling, MemoryBudgetStopsLikeBreakAndKeepsNothingHalfBuilt) {
+  Fixture f;
+  SamplingGrid grid;
+  std::string error;
+  ASSERT_TRUE(MakeSamplingGrid(0.5, 0.5 + 400 * OneDay, TimeStepIndexOf("1h"), grid, error));
+  // The slow technique first: its few lines fit a budget that the fast one's pass.
+  const std::vector<TechniqueJob> jobs{f.jobs[1], f.jobs[0]};
+  LineList slowOnly, all;
+  ASSERT_TRUE(CalculateHistory({jobs[0]}, f.natal, grid, f.measure, nullptr, slowOnly, {4, 64}));
+  ASSERT_TRUE(CalculateHistory(jobs, f.natal, grid, f.measure, nullptr, all, {4, 64}));
+  std::int64_t fits = MemoryOf(slowOnly);
+  for (LineList probe; !CalculateHistory({jobs[0]}, f.natal, grid, f.measure, nullptr, probe,
+                                         {4, 64, fits});
+       probe.clear())
+    fits += fits / 4;
+  ASSERT_GT(MemoryOf(all), 2 * fits);
+  struct Case { std::int64_t budget; bool keepsFirst; };
+  for (const Case& c : {Case{fits / 8, false}, Case{fits, true}}) {
+    SCOPED_TRACE(c.budget);
+    f.calls = 0;
+    LineList out;
+    RecordingProgress progress;
+    SamplingOptions options{4, 64, c.budget};
+    const CalculationResult r = CalculateHistory(jobs, f.natal, grid, f.measure, &progress, out, options);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.end, CalculationResult::End::OverBudget);
+    EXPECT_EQ(progress.stops, 1);
+    if (c.keepsFirst) {
+      ExpectSameLines(slowOnly, out);
+      EXPECT_LT(f.calls.load(), 2 * grid.n);  // stopped within the second technique
+    } else {
+      EXPECT_TRUE(out.empty());
+      EXPECT_LT(f.calls.load(), grid.n);  // stopped within the first technique
+    }
+  }
+  // Within the budget nothing changes.
+  LineList out;
+  SamplingOptions roomy{4, 64, MemoryOf(all) * 4 + (1 << 20)};
+  EXPECT_TRUE(CalculateHistory(jobs, f.natal, grid, f.measure, nullptr, out, roomy));
+  ExpectSameLines(all, out);
+  EXPECT_GT(DefaultMemoryBudget(), std::int64_t{1} << 26);
+  EXPECT_NE(OverBudgetMessage(1 << 30).find("too long for the time step"), std::string::npos);
 }
 
 }  // namespace

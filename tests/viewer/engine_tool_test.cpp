@@ -85,7 +85,8 @@ TEST(EngineHistoryTool, BadArgumentsExitTwoWithOneLine) {
   const std::string f = " --folder " + dir.string();
   for (const std::string& args : std::vector<std::string>{"", "--days 10", f + " --step 2h", f + " --days -3",
                                  f + " --days 1e", f + " --days", f + " --frobnicate 1",
-                                 f + " --days 1e12", f + " --days 9e6 --step 10s"}) {
+                                 f + " --days 1e12", f + " --days 9e6 --step 10s", f + " --memory 0",
+                                 f + " --memory x"}) {
     SCOPED_TRACE(args);
     const ToolRun r = RunTool(args);
     EXPECT_EQ(2, r.status);
@@ -105,6 +106,17 @@ TEST(EngineHistoryTool, PrintsTheHistoryOfTheShippedTechniques) {
   EXPECT_NE(r.out.find("(p="), std::string::npos);
   EXPECT_NE(r.out.find("BEGIN "), std::string::npos);
   EXPECT_EQ(r.out.rfind("******** ", 0), 0u);
+  fs::remove_all(dir);
+}
+
+TEST(EngineHistoryTool, SpanTooLongForItsMemoryExitsThreeWithTheMessage) {
+  // Lines that would pass the memory they may hold stop the calculation; nothing is printed.
+  const fs::path dir = Folder("engine_budget_", true);
+  const ToolRun r = RunTool("--folder " + dir.string() + " --days 3000 --step 1h --memory 1");
+  EXPECT_EQ(3, r.status) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_NE(r.err.find("too long for the time step"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   fs::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/aspects.h"
@@ -92,6 +93,31 @@ TEST(ProgressionKeys, KeyedResultsAreFiniteEverywhere) {
         ASSERT_TRUE(std::isfinite(twice));
       }
     }
+  }
+}
+
+TEST(ProgressionKeys, DiurnalKeyStaysContinuousAtHighLatitudes) {
+  // Beyond the polar circles the Sun's diurnal position has no quarter arcs for weeks on end;
+  // the progressed moment must still move on smoothly, a little under four minutes a day of
+  // life, never by the hours that separate key 2 from key 0.
+  struct Case { double lat; int month; double hour; };
+  for (const Case& c : {Case{78.0, 1, 8.5}, Case{78.0, 6, 14.0}, Case{-70.0, 6, 2.0},
+                        Case{-70.0, 11, 20.0}}) {
+    const double birth = DateToCenturies(1990, c.month, 10, c.hour);
+    constexpr int Step = 2;  // days of life between samples
+    double previous = SolveKeyedTime(2, birth, birth, c.lat, Lon, c.lat, Lon);
+    double largest = 0, smallest = 1e9;
+    for (int day = Step; day <= 20 * 365; day += Step) {
+      const double t = birth + day * OneDay;
+      const double x = SolveKeyedTime(2, birth, t, c.lat, Lon, c.lat, Lon);
+      const double seconds = (x - previous) / OneDay * 86400.0;
+      largest = std::max(largest, seconds);
+      smallest = std::min(smallest, seconds);
+      previous = x;
+    }
+    // Two days of life are 473 s of progressed time on average.
+    EXPECT_LT(largest, 1200.0) << c.lat << " " << c.month;
+    EXPECT_GT(smallest, -0.01) << c.lat << " " << c.month;
   }
 }
 

@@ -84,7 +84,9 @@ std::string TDD_ObjSet::ElementCaption(int e) const {
 }
 
 void TDD_ObjSet::showEvent(QShowEvent* e) {
-  FormShow();
+  // Once per opening: a window shown again while open (restored from the task bar) keeps its
+  // boxes and what the user ticked in them.
+  if (!shown_) FormShow();
   TAjustXYForm::showEvent(e);
 }
 

@@ -19,16 +19,29 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "chartdata/gui/chartdatadialog.h"
+#include "core/chart.h"
 #include "core/conv.h"
 #include "core/gui/fonts.h"
 #include "core/gui/platform.h"
 #include "core/timescale.h"
-#include "viewer/gui/progresswindow.h"
+#include "core/aspects.h"
+#include "core/chart.h"
 #include "viewer/gui/linedraw.h"
+#include "viewer/gui/objectmaskdialog.h"
+#include "viewer/gui/optionsdialog.h"
+#include "viewer/gui/printwindow.h"
+#include "viewer/gui/progresswindow.h"
+#include "viewer/gui/techniquelistdialog.h"
+#include "viewer/gui/timediagram.h"
 #include "viewer/gui/timeaxisdraw.h"
+#include "viewer/historytext.h"
 #include "viewer/sampling.h"
+#include "viewer/startup.h"
+#include "viewer/techniqueprofiles.h"
 #include "viewer/techniques.h"
 #include "viewer/timeaxes.h"
+#include "viewer/timebounds.h"
 #include "viewer/timetexts.h"
 
 namespace orva {
@@ -57,6 +70,9 @@ class ProgressRelay : public CalculationProgress {
   CalculationProgress* target_;
   const std::atomic<bool>& stop_;
 };
+
+constexpr const char* kHistoryTitle = "Список Аспектов";
+constexpr const char* kIncompleteHistoryTitle = "Список Аспектов (неполный: расчёт прерван)";
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption,
                     QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
@@ -239,12 +255,13 @@ void TForm1::FormCreate() {
   BitBtn7->setText(QString::fromUtf8("Печать"));
   BitBtn8->setText(QString::fromUtf8("Диаграмма"));
   BitBtn9->setText(QString::fromUtf8("Круги"));
-  GroupBox2->setTitle(QString::fromUtf8("Список Аспектов"));
+  GroupBox2->setTitle(QString::fromUtf8(kHistoryTitle));
   GroupBox3->setTitle(QString::fromUtf8("В Деталях"));
   GroupBox1->setTitle(QString::fromUtf8("Диаграмма"));
 }
 
 void TForm1::ClearResults() {
+  GroupBox2->setTitle(QString::fromUtf8(kHistoryTitle));
   ListBox1->clear();
   ListBox2->clear();
   Lines.clear();
@@ -297,17 +314,23 @@ void TForm1::BitBtn5Click() {
   const MomentRecord local = TMinMoment;
   auto relay = std::make_shared<ProgressRelay>(progress_, stop_);
   QPointer<TForm1> self(this);
-  worker_ = std::thread([self, this, natal, local, grid, result, relay] {
-    const bool completed = CalculateAll(scans_, natal, local, grid, relay.get(), *result);
+  SamplingOptions options;
+  options.memoryBudget = memoryBudget;
+  worker_ = std::thread([self, this, natal, local, grid, result, relay, options] {
+    const CalculationResult outcome = CalculateAll(scans_, natal, local, grid, relay.get(), *result, options);
     QMetaObject::invokeMethod(
-        this, [self, result, completed] {
-          if (self) self->FinishCalculation(result, completed);
+        this, [self, result, outcome] {
+          if (self) self->FinishCalculation(result, outcome);
         },
         Qt::QueuedConnection);
   });
 }
 
-void TForm1::FinishCalculation(std::shared_ptr<LineList> lines, bool completed) {
+void TForm1::FinishCalculation(std::shared_ptr<LineList> lines, CalculationResult outcome) {
+  const bool completed = outcome;
+  // A history stopped short lists only the techniques sampled to the end: the list's title says
+  // so until the results are cleared.
+  if (!completed) GroupBox2->setTitle(QString::fromUtf8(kIncompleteHistoryTitle));
   if (worker_.joinable()) worker_.join();
   Lines = std::move(*lines);
   std::string text;
@@ -317,6 +340,8 @@ void TForm1::FinishCalculation(std::shared_ptr<LineList> lines, bool completed) 
   }
   calculating_ = false;
   SetCommandsEnabled(true);
+  if (outcome.end == CalculationResult::End::OverBudget)
+    ShowMessage(this, Q(OverBudgetMessage(memoryBudget > 0 ? memoryBudget : DefaultMemoryBudget())));
   emit calculationFinished(completed);
 }
 
@@ -331,6 +356,10 @@ void TForm1::StopWorker() {
 
 void TForm1::closeEvent(QCloseEvent* e) {
   StopWorker();
+  if (!AskToSaveTechniqueSettings()) {
+    e->ignore();
+    return;
+  }
   QWidget::closeEvent(e);  // a dialog's close would ask reject(); the main window just closes
 }
 
@@ -340,6 +369,38 @@ void TForm1::keyPressEvent(QKeyEvent* e) {
     return;
   }
   TOrvaFontForm::keyPressEvent(e);
+}
+
+// The time bounds: the bound is edited as the scratch chart 5, then the two are settled.
+namespace {
+
+bool EditTimeBound(QWidget* window, MomentRecord& bound, const char* name) {
+  ChartRecord& scratch = ChartSlot(5);
+  scratch.Moment = bound;
+  scratch.AstName = name;
+  if (!EditChartData(6, window->font(), name, false, false, false, false)) return false;
+  bound = scratch.Moment;
+  return true;
+}
+
+}  // namespace
+
+void TForm1::BitBtn2Click() {
+  if (!EditTimeBound(this, TMinMoment, "TMin")) return;
+  SettleTimeBounds(TMinMoment, TMaxMoment, true);
+  ClearResults();
+}
+
+void TForm1::BitBtn3Click() {
+  if (!EditTimeBound(this, TMaxMoment, "TMax")) return;
+  SettleTimeBounds(TMinMoment, TMaxMoment, false);
+  ClearResults();
+}
+
+void TForm1::BitBtn4Click() {
+  if (!EditChartData(1, font(), "Natal", true, true, true, false)) return;
+  CalcChartEx(ChartSlot(0), 0, 1, Undefined);
+  ClearResults();
 }
 
 void TForm1::ListBox1Click() {
@@ -381,6 +442,94 @@ void TForm1::PaintBox1MouseMove(int x, int /*y*/) {
   std::string text;
   FormatLocalDateTime(1, true, text, T, MomentZone(TMinMoment));
   StaticText1->setText(Q(text));
+}
+
+void TForm1::BitBtn7Click() {
+  std::vector<std::string> text;
+  BuildHistoryText(Lines, MomentZone(TMinMoment), text);
+  ShowPrintPreview(this, text);
+}
+
+void TForm1::BitBtn8Click() { ShowTimeDiagram(this, scans_, Lines, TMinMoment, EndMoment); }
+
+}  // namespace orva
+
+namespace orva {
+
+// ------------------------------------------------------- technique commands ---
+
+namespace {
+
+FileDialogRequest ProfileRequest(const char* caption) {
+  FileDialogRequest r;
+  r.caption = caption;
+  r.folder = Q(ProgramFolder());
+  r.filter = ProfileFilter;
+  r.defaultSuffix = ProfileSuffix;
+  r.forceSuffix = true;
+  return r;
+}
+
+}  // namespace
+
+void TForm1::RecomputeNatalChart() { CalcChartEx(ChartSlot(0), 0, 1, Undefined); }
+
+void TForm1::BitBtn12Click() {
+  ChartRecord& natal = ChartSlot(0);
+  const std::string formula = CurrentFormulaString();
+  EditObjectMask(natal.Mask, font(), Q(natal.AstName) + " objects", true, this);
+  // A new formula moves the natal formula point as well.
+  if (CurrentFormulaString() != formula) RecomputeNatalChart();
+  ClearResults();
+}
+
+void TForm1::BitBtn1Click() {
+  EditScanList(font(), scans_, 0, nullptr, this);
+  ClearResults();
+}
+
+void TForm1::BitBtn6Click() {
+  if (!ShowOptionsDialog(font(), this)) return;
+  // The next calculation must not mix the new settings with positions computed under the old.
+  RecomputeNatalChart();
+  ClearResults();
+}
+
+void TForm1::BitBtn11Click() {
+  const QString name = CurrentPlatform().SaveFileName(this, ProfileRequest("Save Techniques Profile"));
+  if (name.isEmpty()) return;
+  TechniqueProfile profile;
+  profile.TmeStep = ComboBox1->currentIndex();
+  profile.TimeSpan = (MomentToCenturies(TMaxMoment) - MomentToCenturies(TMinMoment)) / OneDay;
+  std::string error;
+  if (!SaveTechniqueProfile(name.toStdString(), profile, scans_, &error))
+    ShowMessage(this, Q(error), QString(), MessageButtons::Ok, MessageIcon::Error);
+}
+
+void TForm1::BitBtn10Click() {
+  const QString name = CurrentPlatform().OpenFileName(this, ProfileRequest("Load Techniques Profile"));
+  if (name.isEmpty()) return;
+  TechniqueProfile profile;
+  std::string error;
+  if (!LoadTechniqueProfile(name.toStdString(), scans_, profile, &error)) {
+    ShowMessage(this, Q(error), QString(), MessageButtons::Ok, MessageIcon::Error);
+    return;
+  }
+  ComboBox1->setCurrentIndex(profile.TmeStep);
+  CenturiesToMoment(TMaxMoment, MomentToCenturies(TMinMoment) + profile.TimeSpan * OneDay);
+  OrderTimeBounds(TMinMoment, TMaxMoment);
+  ClearResults();
+}
+
+bool TForm1::AskToSaveTechniqueSettings() {
+  if (ShowMessage(this, QString::fromUtf8("Сохранить установки?"), QString(), MessageButtons::YesNo) !=
+      MessageResult::Yes)
+    return true;
+  std::string error;
+  if (scans_.SaveSettings(ProgramFolder() + TechniquesFileName, &error)) return true;
+  ShowMessage(this, Q(error) + "\nThe technique settings were not saved.", QString(), MessageButtons::Ok,
+              MessageIcon::Error);
+  return false;
 }
 
 }  // namespace orva

@@ -17,6 +17,7 @@
 #include "core/gui/baseforms.h"
 #include "core/gui/canvas.h"
 #include "viewer/lines.h"
+#include "viewer/sampling.h"
 
 class QComboBox;
 class QGroupBox;
@@ -89,21 +90,26 @@ class TForm1 : public TOrvaFontForm {
   void PaintBox1Paint(Canvas& canvas, const QRect& client);
   void PaintBox1MouseMove(int x, int y);
   void Timer1Timer();
-  void BitBtn2Click() {}   // TMin: the chart data dialog comes later
-  void BitBtn3Click() {}   // TMax
-  void BitBtn4Click() {}   // Natal
-  void BitBtn12Click() {}  // natal objects
-  void BitBtn1Click() {}   // techniques
-  void BitBtn6Click() {}   // options
-  void BitBtn10Click() {}  // load a profile
-  void BitBtn11Click() {}  // save a profile
-  void BitBtn7Click() {}   // Print: its window comes later
-  void BitBtn8Click() {}   // Diagram: its window comes later
+  void BitBtn2Click();     // TMin
+  void BitBtn3Click();     // TMax
+  void BitBtn4Click();     // Natal
+  void BitBtn12Click();    // natal objects
+  void BitBtn1Click();     // techniques
+  void BitBtn6Click();     // options
+  void BitBtn10Click();    // load a profile
+  void BitBtn11Click();    // save a profile
+  void BitBtn7Click();     // Print: the history text in the print preview
+  void BitBtn8Click();     // Diagram: the time diagram of the lines
 
   // Clears both lists and the lines and repaints the paint box.
   void ClearResults();
+  // On closing: asks "Сохранить установки?" and, on Yes, writes the technique settings into the
+  // techniques file. False when that write failed (the window then stays open).
+  bool AskToSaveTechniqueSettings();
 
   bool Calculating() const { return calculating_; }
+  // Bytes the lines of a calculation may hold; 0: the default share of physical memory.
+  std::int64_t memoryBudget = 0;
   // The selected line, or null.
   const TOrvaDDyn* SelectedLine() const;
 
@@ -116,7 +122,9 @@ class TForm1 : public TOrvaFontForm {
 
  private:
   void SetCommandsEnabled(bool on);
-  void FinishCalculation(std::shared_ptr<LineList> lines, bool completed);
+  // Computes chart 0 again from its moment, with speeds.
+  void RecomputeNatalChart();
+  void FinishCalculation(std::shared_ptr<LineList> lines, CalculationResult result);
   void StopWorker();
 
   TScanList& scans_;
