@@ -15,6 +15,7 @@
 #include "core/types.h"
 #include "viewer/sampling.h"
 #include "viewer/techniques.h"
+#include "bench_natal.h"
 
 namespace orva {
 namespace {
@@ -27,23 +28,8 @@ struct Setup {
   double t1 = 0.0;
 
   Setup() {
-    natal.Moment.IYear = 1975;
-    natal.Moment.IMonth = 6;
-    natal.Moment.IDay = 14;
-    natal.Moment.DHNatal = 9.3;
-    natal.Moment.DGreen = 3.0;
-    natal.Moment.DLatitude = 55.45;
-    natal.Moment.DLongitude = 37.35;
-    natal.Mask.fill(0);
-    for (int o = 0; o <= 9; ++o) natal.Mask[static_cast<std::size_t>(o)] = 1;
-    for (int o = 18; o <= 29; ++o) natal.Mask[static_cast<std::size_t>(o)] = 9;
-    natal.Mask[18] = natal.Mask[27] = 1;
-    CalcChart(natal, 0, Undefined);
-    local = natal.Moment;
-    local.IYear = 2026;
-    local.IMonth = 1;
-    local.IDay = 1;
-    local.DHNatal = 0.0;
+    natal = BenchNatal();
+    local = BenchSpanStart(natal);
     t1 = MomentToCenturies(local);
     Define(transits, 1.0, 1);
     Define(progressions, 365.2422, 0);

@@ -19,6 +19,10 @@ Colour FromQColor(const QColor& c) { return ColourOf(c.red(), c.green(), c.blue(
 
 Canvas::~Canvas() = default;
 
+void Canvas::Lines(const std::vector<QLine>& lines) {
+  for (const QLine& l : lines) Line(l.x1(), l.y1(), l.x2(), l.y2());
+}
+
 void Canvas::LineTo(int x, int y) {
   Line(penX_, penY_, x, y);
   penX_ = x;
@@ -56,31 +60,54 @@ QFont ToQFont(const CanvasFont& f) {
 PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {}
 
 void PainterCanvas::ApplyPen() {
-  if (pen.style == PenStyle::Clear) {
-    painter_.setPen(Qt::NoPen);
-    return;
+  if (!pen_ || pen.colour != penKey_.colour || pen.width != penKey_.width || pen.style != penKey_.style) {
+    penKey_ = pen;
+    if (pen.style == PenStyle::Clear) {
+      pen_ = QPen(Qt::NoPen);
+    } else {
+      QPen p(ToQColor(pen.colour));
+      p.setWidth(std::max(1, pen.width));
+      p.setCapStyle(Qt::FlatCap);
+      switch (pen.style) {
+        case PenStyle::Dash: p.setStyle(Qt::DashLine); break;
+        case PenStyle::Dot: p.setStyle(Qt::DotLine); break;
+        case PenStyle::DashDot: p.setStyle(Qt::DashDotLine); break;
+        case PenStyle::DashDotDot: p.setStyle(Qt::DashDotDotLine); break;
+        default: p.setStyle(Qt::SolidLine); break;
+      }
+      pen_ = p;
+    }
   }
-  QPen p(ToQColor(pen.colour));
-  p.setWidth(std::max(1, pen.width));
-  p.setCapStyle(Qt::FlatCap);
-  switch (pen.style) {
-    case PenStyle::Dash: p.setStyle(Qt::DashLine); break;
-    case PenStyle::Dot: p.setStyle(Qt::DotLine); break;
-    case PenStyle::DashDot: p.setStyle(Qt::DashDotLine); break;
-    case PenStyle::DashDotDot: p.setStyle(Qt::DashDotDotLine); break;
-    default: p.setStyle(Qt::SolidLine); break;
-  }
-  painter_.setPen(p);
+  if (painter_.pen() != *pen_) painter_.setPen(*pen_);
 }
 
-QFont PainterCanvas::CurrentFont() {
-  // Pixel sizes are device pixels on every device, the printer included.
-  return QFont(ToQFont(font), painter_.device());
+const QFont& PainterCanvas::CurrentFont() {
+  const bool same = font_ && font.name == fontKey_.name && font.height == fontKey_.height &&
+                    font.width == fontKey_.width && font.weight == fontKey_.weight &&
+                    font.style == fontKey_.style;
+  if (!same) {
+    fontKey_ = font;
+    // Pixel sizes are device pixels on every device, the printer included.
+    font_ = QFont(ToQFont(font), painter_.device());
+    metrics_.reset();
+  }
+  return *font_;
+}
+
+const QFontMetrics& PainterCanvas::CurrentMetrics() {
+  const QFont& f = CurrentFont();
+  if (!metrics_) metrics_.emplace(f, painter_.device());
+  return *metrics_;
 }
 
 void PainterCanvas::Line(int x0, int y0, int x1, int y1) {
   ApplyPen();
   painter_.drawLine(x0, y0, x1, y1);
+}
+
+void PainterCanvas::Lines(const std::vector<QLine>& lines) {
+  ApplyPen();
+  painter_.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 void PainterCanvas::FillRect(const QRect& r) {
@@ -97,24 +124,30 @@ void PainterCanvas::Polygon(const std::vector<QPoint>& points) {
 
 void PainterCanvas::TextOut(int x, int y, const std::string& text) {
   const QString s = QString::fromStdString(text);
-  const QFont f = CurrentFont();
-  const QFontMetrics m(f, painter_.device());
-  painter_.save();
-  painter_.setFont(f);
-  painter_.translate(x, y);
-  if (font.escapement != 0) painter_.rotate(-font.escapement / 10.0);
-  if (!transparentText) {
-    painter_.fillRect(QRect(0, 0, m.horizontalAdvance(s), m.height()), ToQColor(brushColour));
+  const QFont& f = CurrentFont();
+  const QFontMetrics& m = CurrentMetrics();
+  const bool rotated = font.escapement != 0;
+  if (rotated) {
+    painter_.save();
+    painter_.translate(x, y);
+    painter_.rotate(-font.escapement / 10.0);
+    x = y = 0;
   }
-  painter_.setPen(ToQColor(font.colour));
-  painter_.drawText(0, m.ascent(), s);
-  painter_.restore();
+  if (!transparentText) {
+    painter_.fillRect(QRect(x, y, m.horizontalAdvance(s), m.height()), ToQColor(brushColour));
+  }
+  painter_.setFont(f);
+  painter_.setPen(ToQColor(font.colour));  // the next line sets its own pen again
+  painter_.drawText(x, y + m.ascent(), s);
+  if (rotated) painter_.restore();
 }
 
 TextSize PainterCanvas::TextExtent(const std::string& text) {
-  const QFontMetrics m(CurrentFont(), painter_.device());
+  const QFontMetrics& m = CurrentMetrics();
   return {m.horizontalAdvance(QString::fromStdString(text)), m.height()};
 }
+
+int PainterCanvas::TextHeight(const std::string&) { return CurrentMetrics().height(); }
 
 int PainterCanvas::DpiX() const { return painter_.device() ? painter_.device()->logicalDpiX() : 96; }
 

@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include <QFont>
+#include <QFontMetrics>
+#include <QLine>
+#include <QPen>
 #include <QRect>
 
 class QColor;
@@ -69,6 +74,8 @@ class Canvas {
 
   // Primitives.
   virtual void Line(int x0, int y0, int x1, int y1) = 0;
+  // Many lines in the same pen (by default one Line each).
+  virtual void Lines(const std::vector<QLine>& lines);
   virtual void FillRect(const QRect& r) = 0;                 // with the brush, no outline
   virtual void Polygon(const std::vector<QPoint>& points) = 0;  // brush filled, pen outlined
   virtual void TextOut(int x, int y, const std::string& text) = 0;  // UTF-8
@@ -80,7 +87,7 @@ class Canvas {
   void MoveTo(int x, int y) { penX_ = x; penY_ = y; }
   void LineTo(int x, int y);
   int TextWidth(const std::string& text) { return TextExtent(text).width; }
-  int TextHeight(const std::string& text) { return TextExtent(text).height; }
+  virtual int TextHeight(const std::string& text) { return TextExtent(text).height; }
   // The font of that name, upright and at its natural width; height, weight, style and colour
   // stay.
   void SelectFont(const std::string& name) {
@@ -105,10 +112,12 @@ class PainterCanvas : public Canvas {
   explicit PainterCanvas(QPainter& painter);
 
   void Line(int x0, int y0, int x1, int y1) override;
+  void Lines(const std::vector<QLine>& lines) override;
   void FillRect(const QRect& r) override;
   void Polygon(const std::vector<QPoint>& points) override;
   void TextOut(int x, int y, const std::string& text) override;
   TextSize TextExtent(const std::string& text) override;
+  int TextHeight(const std::string& text) override;  // the font's height, whatever the text
   int DpiX() const override;
   int DpiY() const override;
 
@@ -116,8 +125,16 @@ class PainterCanvas : public Canvas {
 
  private:
   void ApplyPen();
-  QFont CurrentFont();
+  // The font and its metrics, made again only when the canvas font changes: a drawing of
+  // thousands of texts in a few fonts does not look the font up for each.
+  const QFont& CurrentFont();
+  const QFontMetrics& CurrentMetrics();
   QPainter& painter_;
+  CanvasFont fontKey_;
+  std::optional<QFont> font_;
+  std::optional<QFontMetrics> metrics_;
+  CanvasPen penKey_;
+  std::optional<QPen> pen_;
 };
 
 }  // namespace orva

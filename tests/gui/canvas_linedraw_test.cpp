@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_recording.h"
+#include "core/conv.h"
 #include "core/types.h"
 #include "viewer/gui/linedraw.h"
 #include "viewer_gui_support.h"
@@ -134,6 +135,88 @@ TEST(LineEventsDrawTest, VerticalStyleRunsDownAndOptionsChooseWhatIsDrawn) {
   EXPECT_EQ(marksOnly.lines[0].x0, -u / 2);
   EXPECT_EQ(marksOnly.lines[0].x1, u);
   EXPECT_EQ(marksOnly.texts[0].x, u + 1);
+}
+
+}  // namespace
+}  // namespace orva
+
+namespace orva {
+namespace {
+
+// The curve as joining every sample would draw it: per pixel column the stroke from the
+// smallest to the largest value, joined to the last value of the column before.
+std::vector<QLine> CurveFromEverySample(const TOrvaDDyn& line, const QRect& rect, bool vertical) {
+  const int left = rect.left(), top = rect.top(), right = left + rect.width(), bottom = top + rect.height();
+  const double last = static_cast<double>(line.DeviationCount() - 1), orb = line.params.orb;
+  std::vector<QLine> out;
+  const auto put = [&](int a0, int b0, int a1, int b1) {
+    out.push_back(vertical ? QLine(b0, a0, b1, a1) : QLine(a0, b0, a1, b1));
+  };
+  for (const DeviationRun& run : line.Runs()) {
+    if (run.values.size() < 2) continue;
+    bool open = false;
+    int x = 0, lo = 0, hi = 0, end = 0;
+    for (std::size_t k = 0; k < run.values.size(); ++k) {
+      const double i = static_cast<double>(run.first) + static_cast<double>(k);
+      const double a = std::abs(run.values[k]);
+      const int along = vertical ? ScaleToRange(top, bottom, 0.0, last, i) : ScaleToRange(left, right, 0.0, last, i);
+      const int across = vertical ? ScaleToRange(left, right, orb, 0.0, a) : ScaleToRange(bottom, top, orb, 0.0, a);
+      if (open && along == x) {
+        lo = std::min(lo, across);
+        hi = std::max(hi, across);
+      } else {
+        if (open) {
+          if (hi > lo) put(x, lo, x, hi);
+          put(x, end, along, across);
+        }
+        x = along;
+        lo = hi = across;
+        open = true;
+      }
+      end = across;
+    }
+    if (hi > lo) put(x, lo, x, hi);
+  }
+  return out;
+}
+
+std::vector<QLine> CurveLines(const RecordingCanvas& c) {
+  std::vector<QLine> out;
+  for (const auto& l : c.lines)
+    if (l.pen.width == 2) out.emplace_back(l.x0, l.y0, l.x1, l.y1);
+  return out;
+}
+
+TEST(LineEventsDrawTest, CurveOfManySamplesPerPixelIsTheCurveOfEverySample) {
+  ResetLineSettings();
+  const double U = Undefined;
+  std::vector<double> d(20011, U);
+  for (std::size_t k = 100; k < 9000; ++k) d[k] = 0.9 * std::sin(k * 0.003);
+  for (std::size_t k = 12000; k < d.size(); ++k) d[k] = 0.6 * std::cos(k * 0.01) + 0.2 * std::sin(k * 0.37);
+  d[9500] = 0.5;  // a run of one sample draws nothing
+  const auto line = AspectLine(d);
+  ASSERT_EQ(line->Runs().size(), 3u);
+  const CurveSummary summary(*line);
+  for (const bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    const QRect rect = vertical ? QRect(3, 5, 90, 337) : QRect(3, 5, 337, 90);
+    const auto expected = CurveFromEverySample(*line, rect, vertical);
+    ASSERT_GT(expected.size(), 337u);
+    RecordingCanvas plain, summed, again;
+    DrawLineEvents(*line, plain, rect, vertical ? 0 : 1, ElementSet{1});
+    DrawLineEvents(*line, summed, rect, vertical ? 0 : 1, ElementSet{1}, &summary);
+    DrawLineEvents(*line, again, rect, vertical ? 0 : 1, ElementSet{1}, &summary);
+    EXPECT_EQ(CurveLines(plain), expected);
+    EXPECT_EQ(CurveLines(summed), expected);
+    EXPECT_EQ(CurveLines(again), expected) << "drawn again from the columns kept";
+  }
+  // Fewer samples than pixels: every sample is a point of the curve.
+  const auto few = AspectLine({0.9, 0.5, 0.1, -0.3, -0.7});
+  const QRect wide(0, 0, 400, 60);
+  RecordingCanvas c;
+  DrawLineEvents(*few, c, wide, 1, ElementSet{1}, nullptr);
+  EXPECT_EQ(CurveLines(c), CurveFromEverySample(*few, wide, false));
+  EXPECT_EQ(CurveLines(c).size(), 4u);
 }
 
 }  // namespace

@@ -103,5 +103,39 @@ TEST(CanvasTest, WidthStretchesTheFont) {
   EXPECT_GT(c.TextWidth("ABCDEFGHIJ"), natural * 3 / 2);
 }
 
+TEST(CanvasTest, EveryChangeOfPenAndFontTakesEffect) {
+  EnsureGuiApp();
+  QImage img = WhiteImage(60, 60);
+  {
+    QPainter p(&img);
+    PainterCanvas c(p);
+    c.pen.colour = 0x0000FF;
+    c.Line(0, 5, 59, 5);
+    c.pen.colour = 0xFF0000;
+    c.pen.width = 3;
+    c.Line(0, 15, 59, 15);
+    c.Painter().setPen(QColor(0, 255, 0));  // drawn around the canvas: the canvas pen still holds
+    c.Line(0, 25, 59, 25);
+    c.font.name = "DejaVu Sans";
+    c.font.colour = 0x00FF00;
+    c.TextOut(0, 40, "H");
+    c.Lines({QLine(20, 45, 59, 45), QLine(20, 55, 59, 55)});  // after a text, in the pen again
+    c.font.height = 10;
+    const int small = c.TextHeight("H"), smallWidth = c.TextWidth("HHHH");
+    c.font.height = 20;
+    EXPECT_GT(c.TextHeight("H"), small);
+    EXPECT_GT(c.TextWidth("HHHH"), smallWidth);
+    c.font.style = fsBold;
+    c.font.height = 10;
+    EXPECT_GT(c.TextWidth("HHHH"), smallWidth);
+  }
+  EXPECT_EQ(img.pixel(30, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(30, 14), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(30, 16), qRgb(0, 0, 255)) << "three pixels wide";
+  EXPECT_EQ(img.pixel(30, 25), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(30, 45), qRgb(0, 0, 255));
+  EXPECT_EQ(img.pixel(30, 55), qRgb(0, 0, 255));
+}
+
 }  // namespace
 }  // namespace orva

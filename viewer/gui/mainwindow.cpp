@@ -30,9 +30,12 @@
 #include "viewer/gui/linedraw.h"
 #include "viewer/gui/objectmaskdialog.h"
 #include "viewer/gui/optionsdialog.h"
+#include "viewer/gui/printwindow.h"
 #include "viewer/gui/progresswindow.h"
 #include "viewer/gui/techniquelistdialog.h"
+#include "viewer/gui/timediagram.h"
 #include "viewer/gui/timeaxisdraw.h"
+#include "viewer/historytext.h"
 #include "viewer/sampling.h"
 #include "viewer/startup.h"
 #include "viewer/techniqueprofiles.h"
@@ -440,6 +443,14 @@ void TForm1::PaintBox1MouseMove(int x, int /*y*/) {
   FormatLocalDateTime(1, true, text, T, MomentZone(TMinMoment));
   StaticText1->setText(Q(text));
 }
+
+void TForm1::BitBtn7Click() {
+  std::vector<std::string> text;
+  BuildHistoryText(Lines, MomentZone(TMinMoment), text);
+  ShowPrintPreview(this, text);
+}
+
+void TForm1::BitBtn8Click() { ShowTimeDiagram(this, scans_, Lines, TMinMoment, EndMoment); }
 
 }  // namespace orva
 

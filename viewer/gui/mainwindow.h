@@ -98,8 +98,8 @@ class TForm1 : public TOrvaFontForm {
   void BitBtn6Click();     // options
   void BitBtn10Click();    // load a profile
   void BitBtn11Click();    // save a profile
-  void BitBtn7Click() {}   // Print: its window comes later
-  void BitBtn8Click() {}   // Diagram: its window comes later
+  void BitBtn7Click();     // Print: the history text in the print preview
+  void BitBtn8Click();     // Diagram: the time diagram of the lines
 
   // Clears both lists and the lines and repaints the paint box.
   void ClearResults();
