@@ -89,6 +89,7 @@ TDD_Picture::TDD_Picture(QWidget* owner) : TOrvaFontForm(owner) {
     e->SetMinValue(10);
     e->SetMaxValue(10000);
     e->SetLongType(TLongType::L_User);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance("000000") + 16);
   }
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
