@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +138,7 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   OKBtn = new QPushButton("OK", this);
   OKBtn->setObjectName("OKBtn");
   OKBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  OKBtn->setDefault(true);
   CancelBtn = new QPushButton("Cancel", this);
   CancelBtn->setObjectName("CancelBtn");
   CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -160,7 +162,6 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(ListBox2, &QListWidget::currentRowChanged, this, [this] { ListBox2Click(); });
   connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-  connect(Edit1, &QLineEdit::returnPressed, this, [this] { BitBtn3Click(); });
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -186,6 +187,20 @@ void TD_FindRecord::FormShow() {
   Panel2->setText(U("Записи БД"));
   SpeedButton1->setText(U("Следующая"));
   Edit1->setFocus();
+}
+
+void TD_FindRecord::keyPressEvent(QKeyEvent* e) {
+  // Enter finds in the search text, opens a folder in the folder list (that list's own), and
+  // takes the chosen record anywhere else.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    QWidget* focus = focusWidget();
+    if (focus == Edit1) {
+      BitBtn3Click();
+      return;
+    }
+    if (focus == DirectoryListBox1) return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TD_FindRecord::done(int result) {
@@ -232,24 +247,24 @@ void TD_FindRecord::BitBtn1Click() {
     std::vector<std::string> found;
     std::size_t posted = 0;
     auto last = std::chrono::steady_clock::now();
-    auto post = [&](bool finished) {
+    auto post = [&](bool finished, const std::string& error) {
       std::vector<std::string> batch(found.begin() + static_cast<std::ptrdiff_t>(posted), found.end());
       posted = found.size();
       last = std::chrono::steady_clock::now();
       QMetaObject::invokeMethod(
           this,
-          [self, generation, batch = std::move(batch), finished] {
-            if (self) self->AddFiles(generation, batch, finished);
+          [self, generation, batch = std::move(batch), finished, error] {
+            if (self) self->AddFiles(generation, batch, finished, error);
           },
           Qt::QueuedConnection);
     };
     ScanControl control;
     control.stop = stop.get();
     control.pump = [&] {
-      if (found.size() > posted && std::chrono::steady_clock::now() - last >= BatchInterval) post(false);
+      if (found.size() > posted && std::chrono::steady_clock::now() - last >= BatchInterval) post(false, {});
     };
-    walk(folder, found, control);
-    post(true);
+    const FileResult walked = walk(folder, found, control);
+    post(true, walked.message);
   });
 }
 
@@ -257,7 +272,8 @@ void TD_FindRecord::BitBtn2Click() {
   if (stop_) stop_->store(true);
 }
 
-void TD_FindRecord::AddFiles(unsigned generation, const std::vector<std::string>& files, bool finished) {
+void TD_FindRecord::AddFiles(unsigned generation, const std::vector<std::string>& files, bool finished,
+                             const std::string& error) {
   if (generation != generation_) return;
   const QIcon none = Circle(Qt::transparent);
   for (const std::string& f : files) {
@@ -267,6 +283,8 @@ void TD_FindRecord::AddFiles(unsigned generation, const std::vector<std::string>
   if (finished) {
     if (worker_.joinable()) worker_.join();
     SetScanning(false);
+    // A folder that cannot be listed at all is reported (a sub-folder is passed over).
+    if (!error.empty()) ShowMessage(this, Q(error), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
   }
 }
 

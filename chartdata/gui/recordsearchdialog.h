@@ -86,11 +86,13 @@ class TD_FindRecord : public QDialog {
  protected:
   void showEvent(QShowEvent* e) override;
   void done(int result) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void StopScan();
   void SetScanning(bool on);
-  void AddFiles(unsigned generation, const std::vector<std::string>& files, bool finished);
+  void AddFiles(unsigned generation, const std::vector<std::string>& files, bool finished,
+                const std::string& error);
   void MarkFile(int row);
   // The names of the records of a file, in file order ("" for an entry that does not read).
   std::vector<std::string> recordNames_;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/conv.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/gui/pointerguide.h"
 #include "core/settings.h"
@@ -161,15 +162,10 @@ TWW_Swess::TWW_Swess(QWidget* parent)
   search->setColumnStretch(0, 1);
   search->setRowStretch(6, 1);
 
-  auto* bottom = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  bottom->addStretch(1);
-  bottom->addWidget(BitBtn1);
-  bottom->addWidget(BitBtn2);
-  outer->addLayout(bottom);
+  const OkCancelButtons buttons = AddOkCancelRow(this, outer, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
+  BitBtn1->setDefault(false);
   StatusBar1 = new QLabel(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setFrameShape(QFrame::Panel);
@@ -183,7 +179,6 @@ TWW_Swess::TWW_Swess(QWidget* parent)
     BitBtn1Click();
     accept();
   });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn3, &QPushButton::clicked, this, &TWW_Swess::BitBtn3Click);
   connect(BitBtn7, &QPushButton::clicked, this, &TWW_Swess::BitBtn7Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TWW_Swess::BitBtn4Click);

@@ -121,14 +121,7 @@ TEST(ChartTool, BadArgumentsGiveOneLineAndStatusTwo) {
            std::string("--date 2000-01-01") + good + " --topo 2",
            std::string("--date 2000-01-01") + good + " --frobnicate",
            std::string("--date 2000-01-01") + good + " --house",
-       }) {
-    const ToolRun r = RunTool(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_TRUE(r.out.empty()) << args;
-    EXPECT_EQ(Lines(r.err).size(), 1u) << args << ": " << r.err;
-  }
-  // Dates and times that do not exist are refused, not moved to the next day.
-  for (const std::string& args : {
+           // Dates and times that do not exist are refused, not moved to the next day.
            std::string("--date 2001-02-29") + good,
            std::string("--date 1900-02-29") + good,
            std::string("--date 1582-10-05") + good,

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -234,10 +235,16 @@ TEST_F(RecordSearchTest, FindMarksTheMatchingFilesAndListsTheFirstMatch) {
     ASSERT_EQ(platform_.messages.size(), 1u);
     EXPECT_EQ(platform_.messages[0].text.toStdString(), "Найдено " + std::to_string(k.files) + " файлов");
   }
+  // Enter in the search text finds once, and does not take a record.
   d.Edit1->setText("st");
   d.ComboBox1->setCurrentIndex(0);
   d.CheckBox1->setChecked(false);
-  d.BitBtn3Click();
+  d.Edit1->setFocus();
+  platform_.messages.clear();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(d.Edit1, &enter);
+  EXPECT_EQ(platform_.messages.size(), 1u);
+  EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(d.ListBox1->currentItem()->text().toStdString(), (folder_ / "a" / "one.wdd").string());
   EXPECT_EQ(d.ListBox2->currentItem()->text(), "Stone");
   d.SpeedButton1Click();
@@ -275,6 +282,14 @@ TEST_F(RecordSearchTest, TheWalkLeavesTheWindowResponsiveAndStopEndsIt) {
   EXPECT_TRUE(d.Scanning());
   d.reject();
   EXPECT_FALSE(d.Scanning());
+  // A folder that cannot be listed is reported.
+  d.Walk = [](const std::string&, std::vector<std::string>&, const ScanControl&) {
+    return FileResult::Fail("Cannot read the folder \"x\"");
+  };
+  d.show();
+  d.BitBtn1Click();
+  d.WaitForScan();
+  EXPECT_EQ(Messages(), "Cannot read the folder \"x\"\n");
 }
 
 }  // namespace

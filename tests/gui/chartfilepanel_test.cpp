@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -218,6 +220,26 @@ TEST_F(ChartFilePanelTest, NewFileMakesOnlyNewChartFilesAndOpensThem) {
   EXPECT_EQ(d->ListBox1->count(), 0);
   d->BitBtn2Click();
   EXPECT_EQ(FileNames(folder_ / "sub" / "new.ddd"), (std::vector<std::string>{"Поля"}));
+}
+
+TEST_F(ChartFilePanelTest, EnterInTheListsIsTheListsOwnAndInTheRecordsExports) {
+  const fs::path file = folder_ / "a.wdd";
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord("Экспорт", 4)}, file));
+  RememberFile(file);
+  auto d = Open();
+  auto enter = [](QWidget* w) {
+    w->setFocus();
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  enter(d->DirectoryListBox1);
+  enter(d->FileListBox1);
+  EXPECT_TRUE(d->isVisible()) << "no OK from a list";
+  enter(d->ListBox1);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->NameEdit->text().toStdString(), "Экспорт");
+  enter(d->NameEdit);
+  EXPECT_EQ(d->result(), QDialog::Accepted) << "Enter in a field is OK";
 }
 
 TEST_F(ChartFilePanelTest, ThePlaceIsRememberedFromOneOpeningToTheNext) {

@@ -32,14 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename T>
-void Answer(std::function<void(T*)> act) {
-  AnswerNextModal([act](QWidget* w) {
-    auto* d = qobject_cast<T*>(w);
-    ASSERT_NE(d, nullptr) << w->metaObject()->className();
-    act(d);
-  });
-}
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,11 +45,7 @@ class MainWindowCommandsTest : public ::testing::Test {
   void SetUp() override {
     EnsureGuiApp();
     ResetSettings();
-    folder_ = fs::temp_directory_path() /
-              ("orva_commands_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("orva_commands");
     platform_.fontFamilies = {"OrvaFont"};
     fs::copy_file(fs::path(ORVA_DATA_DIR) / "OrvaS.scn", Scn());
     program_ = StartOrvaS(folder_.string() + "/");
@@ -89,7 +77,7 @@ class MainWindowCommandsTest : public ::testing::Test {
 TEST_F(MainWindowCommandsTest, NatalObjectsEditChartZeroAndClearTheResultsEvenOnCancel) {
   ChartSlot(0).AstName = "Anna";
   SomeResults();
-  Answer<TTD_OMaska>([](TTD_OMaska* d) {
+  AnswerNextModalAs<TTD_OMaska>([](TTD_OMaska* d) {
     EXPECT_EQ(d->windowTitle(), "Anna objects");
     EXPECT_TRUE(d->BitBtn1->isEnabled()) << "the natal mask may open the formula editor";
     d->ObjStatusButton[9]->NoUseButton->click();
@@ -99,7 +87,7 @@ TEST_F(MainWindowCommandsTest, NatalObjectsEditChartZeroAndClearTheResultsEvenOn
   EXPECT_TRUE(ResultsCleared());
   EXPECT_EQ(ChartSlot(0).Mask[9], 1);
 
-  Answer<TTD_OMaska>([](TTD_OMaska* d) {
+  AnswerNextModalAs<TTD_OMaska>([](TTD_OMaska* d) {
     d->ObjStatusButton[9]->NoUseButton->click();
     d->OKBtn->click();
   });
@@ -110,7 +98,7 @@ TEST_F(MainWindowCommandsTest, NatalObjectsEditChartZeroAndClearTheResultsEvenOn
 TEST_F(MainWindowCommandsTest, TechniquesOpenTheListOnEveryTechniqueAndClearTheResults) {
   SomeResults();
   const bool before = Scans().Items(20).Use;
-  Answer<TScDlg>([](TScDlg* d) {
+  AnswerNextModalAs<TScDlg>([](TScDlg* d) {
     EXPECT_EQ(d->Mode, 0);
     EXPECT_EQ(d->Current, nullptr);
     ASSERT_EQ(d->Rows.size(), 21u);
@@ -125,12 +113,12 @@ TEST_F(MainWindowCommandsTest, TechniquesOpenTheListOnEveryTechniqueAndClearTheR
 TEST_F(MainWindowCommandsTest, ConfirmedOptionsRecomputeTheNatalChartAndClearTheResults) {
   const double cusp2 = ChartSlot(0).GeoLong[19];
   SomeResults();
-  Answer<TDD_Options_Mini>([](TDD_Options_Mini* d) { d->BitBtn2->click(); });
+  AnswerNextModalAs<TDD_Options_Mini>([](TDD_Options_Mini* d) { d->BitBtn2->click(); });
   Window().BitBtn6->click();
   EXPECT_FALSE(ResultsCleared()) << "a cancelled dialog changes nothing";
   EXPECT_EQ(ChartSlot(0).GeoLong[19], cusp2);
 
-  Answer<TDD_Options_Mini>([](TDD_Options_Mini* d) {
+  AnswerNextModalAs<TDD_Options_Mini>([](TDD_Options_Mini* d) {
     d->ComboBox1->setCurrentIndex(5);  // "30-VUR": equal houses from the Ascendant
     d->BitBtn1->click();
   });

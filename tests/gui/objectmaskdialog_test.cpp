@@ -29,14 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename T>
-void Answer(std::function<void(T*)> act) {
-  AnswerNextModal([act](QWidget* w) {
-    auto* d = qobject_cast<T*>(w);
-    ASSERT_NE(d, nullptr) << w->metaObject()->className();
-    act(d);
-  });
-}
 
 ObjectMask MaskOf(std::initializer_list<int> used, std::initializer_list<int> noAspects = {}) {
   ObjectMask m{};
@@ -51,11 +43,7 @@ class ObjectMaskDialogTest : public ::testing::Test {
     EnsureGuiApp();
     ResetSettings();
     ResetFormulaString();
-    folder_ = fs::temp_directory_path() /
-              ("orva_mask_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("orva_mask");
     SetProgramFolder(folder_.string());
   }
   void TearDown() override {
@@ -66,7 +54,7 @@ class ObjectMaskDialogTest : public ::testing::Test {
   // Opens the dialog on `mask`, lets `act` work on it and confirms (or cancels) it.
   ObjectMask Run(ObjectMask mask, std::function<void(TTD_OMaska*)> act, bool ok = true,
                  bool picture = false) {
-    Answer<TTD_OMaska>([&](TTD_OMaska* d) {
+    AnswerNextModalAs<TTD_OMaska>([&](TTD_OMaska* d) {
       act(d);
       (ok ? d->OKBtn : d->CancelBtn)->click();
     });
@@ -230,7 +218,7 @@ TEST_F(ObjectMaskDialogTest, TheFormulaPointOpensTheEditorWhenAllowed) {
     TObjStatusButton* point = d->ObjStatusButton[34];
     EXPECT_TRUE(point->GlyphButton->isEnabled());
     EXPECT_FALSE(d->ObjStatusButton[33]->GlyphButton->isEnabled());
-    Answer<TDD_Planetary_Picture>([&](TDD_Planetary_Picture* p) {
+    AnswerNextModalAs<TDD_Planetary_Picture>([&](TDD_Planetary_Picture* p) {
       opened = true;
       p->BitBtn5->click();
       p->BitBtn1->click();
@@ -248,7 +236,7 @@ std::string Bytes(std::initializer_list<int> b) {
 }
 
 TEST_F(ObjectMaskDialogTest, FormulaEditorAppendsObjectsAndPoints) {
-  Answer<TDD_Planetary_Picture>([](TDD_Planetary_Picture* p) {
+  AnswerNextModalAs<TDD_Planetary_Picture>([](TDD_Planetary_Picture* p) {
     EXPECT_EQ(p->windowTitle(), QString::fromUtf8("Радакция Планетарных Фигур"));
     // Objects 0..9, 17..33, 35..39.
     ASSERT_EQ(p->ComboBox1->count(), 32);
@@ -272,7 +260,7 @@ TEST_F(ObjectMaskDialogTest, FormulaEditorAppendsObjectsAndPoints) {
                                         "100.00000" + Bytes({253}));
 
   // A minus on an empty formula keeps its byte; Cancel leaves the formula.
-  Answer<TDD_Planetary_Picture>([](TDD_Planetary_Picture* p) {
+  AnswerNextModalAs<TDD_Planetary_Picture>([](TDD_Planetary_Picture* p) {
     p->BitBtn5->click();
     p->BitBtn3->click();
     EXPECT_EQ(p->Formula, Bytes({251, 0}));
@@ -283,7 +271,7 @@ TEST_F(ObjectMaskDialogTest, FormulaEditorAppendsObjectsAndPoints) {
 }
 
 TEST_F(ObjectMaskDialogTest, FormulaEditorRefusesToGrowPastFiftyBytes) {
-  Answer<TDD_Planetary_Picture>([this](TDD_Planetary_Picture* p) {
+  AnswerNextModalAs<TDD_Planetary_Picture>([this](TDD_Planetary_Picture* p) {
     p->BitBtn5->click();
     for (int k = 0; k < 4; ++k) p->BitBtn6->click();  // 12 bytes each
     EXPECT_EQ(p->Formula.size(), 48u);

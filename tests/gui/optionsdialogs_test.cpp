@@ -33,14 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename T>
-void Answer(std::function<void(T*)> act) {
-  AnswerNextModal([act](QWidget* w) {
-    auto* d = qobject_cast<T*>(w);
-    ASSERT_NE(d, nullptr) << w->metaObject()->className();
-    act(d);
-  });
-}
 
 class OptionsDialogsTest : public ::testing::Test {
  protected:
@@ -48,11 +40,7 @@ class OptionsDialogsTest : public ::testing::Test {
     EnsureGuiApp();
     ResetSettings();
     StopKeyFlag = 0;
-    folder_ = fs::temp_directory_path() /
-              ("orva_options_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("orva_options");
     SetProgramFolder(folder_.string());
   }
   void TearDown() override {
@@ -75,7 +63,7 @@ TEST_F(OptionsDialogsTest, OptionsShowTheSettingsAndOkWritesThem) {
     s.TopocentricFlag = 1;
     s.MeanNodeFlag = 1;
   });
-  Answer<TDD_Options_Mini>([](TDD_Options_Mini* d) {
+  AnswerNextModalAs<TDD_Options_Mini>([](TDD_Options_Mini* d) {
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Установки"));
     EXPECT_EQ(d->ComboBox1->count(), 11);
     EXPECT_EQ(d->ComboBox3->count(), 18);
@@ -106,7 +94,7 @@ TEST_F(OptionsDialogsTest, OptionsShowTheSettingsAndOkWritesThem) {
 
 TEST_F(OptionsDialogsTest, OptionsAskForARestartOnlyWhenTheScaleChanged) {
   UpdateSettings([](Settings& s) { s.MeanNodeFlag = 2; });
-  Answer<TDD_Options_Mini>([](TDD_Options_Mini* d) {
+  AnswerNextModalAs<TDD_Options_Mini>([](TDD_Options_Mini* d) {
     EXPECT_EQ(d->ComboBox2->currentIndex(), -1);
     d->SpinEdit1->setValue(120);
     d->BitBtn1->click();
@@ -121,7 +109,7 @@ TEST_F(OptionsDialogsTest, OptionsAskForARestartOnlyWhenTheScaleChanged) {
   EXPECT_EQ(platform_.messages[0].caption, "");
 
   const Settings before = *CurrentSettings();
-  Answer<TDD_Options_Mini>([](TDD_Options_Mini* d) {
+  AnswerNextModalAs<TDD_Options_Mini>([](TDD_Options_Mini* d) {
     d->ComboBox1->setCurrentIndex(3);
     d->SpinEdit1->setValue(150);
     d->BitBtn2->click();
@@ -134,8 +122,8 @@ TEST_F(OptionsDialogsTest, OptionsAskForARestartOnlyWhenTheScaleChanged) {
 // ------------------------------------------------------------------- rulership ---
 
 TEST_F(OptionsDialogsTest, RulesPresetsTakeEffectOnlyOnOk) {
-  Answer<TDD_Options_Mini>([](TDD_Options_Mini* o) {
-    Answer<TDD_Rules>([](TDD_Rules* d) {
+  AnswerNextModalAs<TDD_Options_Mini>([](TDD_Options_Mini* o) {
+    AnswerNextModalAs<TDD_Rules>([](TDD_Rules* d) {
       EXPECT_EQ(d->windowTitle(), "Rules");
       ASSERT_EQ(d->ComboBox2->count(), 12);
       EXPECT_EQ(d->SelectedSign(), 1);
@@ -149,7 +137,7 @@ TEST_F(OptionsDialogsTest, RulesPresetsTakeEffectOnlyOnOk) {
   ShowOptionsDialog(QFont());
   EXPECT_EQ(CurrentSettings()->RulershipTables, DefaultRulershipTables());
 
-  Answer<TDD_Rules>([](TDD_Rules* d) {
+  AnswerNextModalAs<TDD_Rules>([](TDD_Rules* d) {
     d->BitBtn11->click();
     d->ComboBox2->setCurrentIndex(7);  // Scorpio
     EXPECT_EQ(d->BitBtn10->text().toStdString(), ElementSetText(ElementSet{4}, 0));
@@ -161,9 +149,9 @@ TEST_F(OptionsDialogsTest, RulesPresetsTakeEffectOnlyOnOk) {
 }
 
 TEST_F(OptionsDialogsTest, RulesSetsAndTheMainRulerAreEditedInTheSetDialog) {
-  Answer<TDD_Rules>([](TDD_Rules* d) {
+  AnswerNextModalAs<TDD_Rules>([](TDD_Rules* d) {
     d->ComboBox2->setCurrentIndex(1);  // Taurus
-    Answer<TDD_ObjSet>([](TDD_ObjSet* s) {
+    AnswerNextModalAs<TDD_ObjSet>([](TDD_ObjSet* s) {
       EXPECT_EQ(s->Kind, 0);
       EXPECT_EQ(s->Limit, 10);
       EXPECT_EQ(s->Offered, ElementSet::Range(0, 9));
@@ -171,7 +159,7 @@ TEST_F(OptionsDialogsTest, RulesSetsAndTheMainRulerAreEditedInTheSetDialog) {
       s->BitBtn1->click();
     });
     d->BitBtn7->click();  // exaltation
-    Answer<TDD_ObjSet>([](TDD_ObjSet* s) {
+    AnswerNextModalAs<TDD_ObjSet>([](TDD_ObjSet* s) {
       EXPECT_EQ(s->Limit, 1);
       s->Boxes[5]->click();
       s->BitBtn1->click();
@@ -190,7 +178,7 @@ TEST_F(OptionsDialogsTest, RulesFilesAreReadWrittenWithTheirExtensionAndSavedAsD
   std::ofstream(aries) << "[RRULERSHIP]\nArray_Of_Rules_Zodiak1=2,\n";
   platform_.openAnswers = {QString::fromStdString(aries)};
   platform_.saveAnswers = {QString::fromStdString((folder_ / "mine.txt").string())};
-  Answer<TDD_Rules>([](TDD_Rules* d) {
+  AnswerNextModalAs<TDD_Rules>([](TDD_Rules* d) {
     d->BitBtn3->click();  // read
     EXPECT_EQ(d->BitBtn6->text().toStdString(), ElementSetText(ElementSet{2}, 0));
     d->BitBtn4->click();  // write
@@ -213,7 +201,7 @@ TEST_F(OptionsDialogsTest, RulesFilesAreReadWrittenWithTheirExtensionAndSavedAsD
 
   // A file that cannot be read is reported and changes nothing.
   platform_.openAnswers = {QString::fromStdString((folder_ / "gone.rlsh").string())};
-  Answer<TDD_Rules>([](TDD_Rules* d) {
+  AnswerNextModalAs<TDD_Rules>([](TDD_Rules* d) {
     d->BitBtn3->click();
     d->BitBtn1->click();
   });
@@ -226,7 +214,7 @@ TEST_F(OptionsDialogsTest, RulesFilesAreReadWrittenWithTheirExtensionAndSavedAsD
 
 TEST_F(OptionsDialogsTest, EphemerisDialogWithoutTheLibrary) {
   const Settings before = *CurrentSettings();
-  Answer<TWW_Swess>([](TWW_Swess* d) {
+  AnswerNextModalAs<TWW_Swess>([](TWW_Swess* d) {
     EXPECT_EQ(d->windowTitle(), "Swiss Ephemeris");
     EXPECT_EQ(d->Panel1->text(), "It's impossible to use Swiss Ephemeris");
     EXPECT_FALSE(d->BitBtn4->isEnabled());
@@ -257,7 +245,7 @@ TEST_F(OptionsDialogsTest, EphemerisSearchFollowsNoLinksAndRunsOnce) {
   fs::create_directory_symlink(folder_ / "a", folder_ / "d");
   const fs::path cwd = fs::current_path();
   std::vector<std::string> tested;
-  Answer<TWW_Swess>([&](TWW_Swess* d) {
+  AnswerNextModalAs<TWW_Swess>([&](TWW_Swess* d) {
     d->LibraryAvailable = true;
     int nested = 0;
     d->FolderTest = [&](const std::string& f) {

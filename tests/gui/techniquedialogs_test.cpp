@@ -1,5 +1,7 @@
 // The technique list, aspect set and orb table dialogs, driven through their show functions.
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -27,15 +29,7 @@
 namespace orva {
 namespace {
 
-// Answers the next modal dialog, which must be a T.
-template <typename T>
-void Answer(std::function<void(T*)> act) {
-  AnswerNextModal([act](QWidget* w) {
-    auto* d = qobject_cast<T*>(w);
-    ASSERT_NE(d, nullptr) << w->metaObject()->className();
-    act(d);
-  });
-}
+namespace fs = std::filesystem;
 
 class TechniqueDialogsTest : public ::testing::Test {
  protected:
@@ -63,7 +57,7 @@ TEST_F(TechniqueDialogsTest, ListShowsOneRowPerTechniqueWithTheVisibilitiesOfIts
   const int point = IndexOfKind(skMovingPoint), arc = IndexOfKind(skPlanetArc);
   ASSERT_GE(point, 0);
   ASSERT_GE(arc, 0);
-  Answer<TScDlg>([&](TScDlg* d) {
+  AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Арсенал Разворотов"));
     ASSERT_EQ(d->Rows.size(), 21u);
     for (int i = 0; i < 21; ++i) {
@@ -92,7 +86,7 @@ TEST_F(TechniqueDialogsTest, ListShowsOneRowPerTechniqueWithTheVisibilitiesOfIts
 
   // Mode 2 shows only the buttons; mode 3 only the Objects button.
   for (int mode : {2, 3}) {
-    Answer<TScDlg>([&](TScDlg* d) {
+    AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
       TRaswStatus* row = d->Rows[0];
       EXPECT_EQ(row->AspButton->isHidden(), mode == 3);
       EXPECT_EQ(row->OrbButton->isHidden(), mode == 3);
@@ -109,7 +103,7 @@ TEST_F(TechniqueDialogsTest, ListOkWritesUseAndOptionsAndDropsUnknownOptions) {
   TScan& t = scans_.Items(0);
   t.Situation = ElementSet{1, 3, 10, 9};
   const bool before = scans_.Items(5).Use;
-  Answer<TScDlg>([&](TScDlg* d) {
+  AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
     d->Rows[0]->OptionBoxes[3]->click();  // "Sign"
     d->Rows[5]->UseBox->click();
     d->BitBtn1->click();
@@ -119,7 +113,7 @@ TEST_F(TechniqueDialogsTest, ListOkWritesUseAndOptionsAndDropsUnknownOptions) {
   EXPECT_EQ(scans_.Items(5).Use, !before);
 
   // Cancel writes nothing.
-  Answer<TScDlg>([&](TScDlg* d) {
+  AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
     d->Rows[5]->UseBox->click();
     d->Rows[0]->OptionBoxes[0]->click();
     d->BitBtn2->click();
@@ -131,19 +125,19 @@ TEST_F(TechniqueDialogsTest, ListOkWritesUseAndOptionsAndDropsUnknownOptions) {
 
 TEST_F(TechniqueDialogsTest, SubDialogsWriteAtOnceAndTheListsCancelKeepsThat) {
   TScan& t = scans_.Items(2);
-  Answer<TScDlg>([&](TScDlg* d) {
-    Answer<TSSc_Orb>([](TSSc_Orb* o) {
+  AnswerNextModalAs<TScDlg>([&](TScDlg* d) {
+    AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
       o->SetCell(1, 1, "3,5");
       o->BitBtn1->click();
     });
     d->Rows[2]->OrbButton->click();
-    Answer<TTD_Aspect>([&t](TTD_Aspect* a) {
+    AnswerNextModalAs<TTD_Aspect>([&t](TTD_Aspect* a) {
       EXPECT_EQ(a->windowTitle(), QString::fromStdString(t.Params.Name));
       a->SetItemTicked(6, true);
       a->OKBtn->click();
     });
     d->Rows[2]->AspButton->click();
-    Answer<TTD_OMaska>([&t](TTD_OMaska* m) {
+    AnswerNextModalAs<TTD_OMaska>([&t](TTD_OMaska* m) {
       EXPECT_EQ(m->windowTitle(), QString::fromStdString(t.Params.Name));
       EXPECT_FALSE(m->BitBtn1->isEnabled()) << "no formula editor for a technique's mask";
       m->ObjStatusButton[7]->UsedButton->click();
@@ -158,10 +152,36 @@ TEST_F(TechniqueDialogsTest, SubDialogsWriteAtOnceAndTheListsCancelKeepsThat) {
   EXPECT_EQ(t.Maska[7], 1);
 }
 
+TEST_F(TechniqueDialogsTest, RowsBeyondTheTwoHundredFiftySixthEditTheirOwnTechnique) {
+  const fs::path file = fs::temp_directory_path() / ("orva_many_" + std::to_string(::getpid()) + ".scn");
+  {
+    std::ofstream out(file);
+    for (int i = 0; i < 300; ++i)
+      out << "[T" << i << "]\nName=T" << i << "\nKind=0\nTimeConv=SIMPLE_RATIO\nAdditionalR=1\n"
+          << "AdditionalI=0\nTransitCoordFrom=1\nCuspFromObj=-1\n";
+  }
+  TScanList many;
+  ASSERT_TRUE(many.LoadFromFile(file.string()));
+  fs::remove(file);
+  ASSERT_EQ(many.Count(), 300);
+  AnswerNextModalAs<TScDlg>([](TScDlg* d) {
+    ASSERT_EQ(d->Rows.size(), 300u);
+    AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
+      o->SetCell(1, 1, "7");
+      o->BitBtn1->click();
+    });
+    d->Rows[257]->OrbButton->click();
+    d->BitBtn1->click();
+  });
+  EditScanList(QFont(), many, 0, nullptr);
+  EXPECT_EQ(many.Items(257).ScanOrbTable[0][0], 7.0);
+  EXPECT_EQ(many.Items(1).ScanOrbTable[0][0], 1.0);
+}
+
 TEST_F(TechniqueDialogsTest, StopKeysSetTheStopFlag) {
   for (const char* key : {"x", "X", "ч", "Ч", "y"}) {
     StopKeyFlag = 0;
-    Answer<TScDlg>([key](TScDlg* d) {
+    AnswerNextModalAs<TScDlg>([key](TScDlg* d) {
       QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(key));
       QApplication::sendEvent(d->Rows[0], &e);
       d->BitBtn2->click();
@@ -176,7 +196,7 @@ TEST_F(TechniqueDialogsTest, StopKeysSetTheStopFlag) {
 TEST_F(TechniqueDialogsTest, AspectSetShowsTicksGroupsAndDropsAspectsBeyondTheTable) {
   ElementSet set{1, 2, 3, 4, 5, 14, 30};
   bool ok = false;
-  Answer<TTD_Aspect>([](TTD_Aspect* a) {
+  AnswerNextModalAs<TTD_Aspect>([](TTD_Aspect* a) {
     EXPECT_EQ(a->windowTitle(), "Caption");
     ASSERT_EQ(a->CheckListBox1->count(), AspectCount);
     EXPECT_EQ(a->CheckListBox1->item(0)->text().toStdString(), AspectTable[1].Label);
@@ -198,7 +218,7 @@ TEST_F(TechniqueDialogsTest, AspectSetShowsTicksGroupsAndDropsAspectsBeyondTheTa
 
   // "Все" ticks every aspect and the four groups; unticking it clears them all again.
   set = ElementSet{30};
-  Answer<TTD_Aspect>([](TTD_Aspect* a) {
+  AnswerNextModalAs<TTD_Aspect>([](TTD_Aspect* a) {
     a->CheckBoxAll->click();
     for (int k = 1; k <= AspectCount; ++k) EXPECT_TRUE(a->ItemTicked(k)) << k;
     EXPECT_TRUE(a->CheckBoxKarm->isChecked());
@@ -228,7 +248,7 @@ class OrbDialogTest : public TechniqueDialogsTest {
 
 TEST_F(OrbDialogTest, ShowsTheOrbsAndKeepsUneditedCellsExactly) {
   const auto before = std::to_array(Scan().ScanOrbTable[0]);
-  Answer<TSSc_Orb>([](TSSc_Orb* o) {
+  AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
     EXPECT_EQ(o->windowTitle(), "Orb");
     EXPECT_EQ(o->Cell(0, 1), "Geo Long");
     EXPECT_EQ(o->Cell(0, 6), "Sidereal");
@@ -253,7 +273,7 @@ TEST_F(OrbDialogTest, RefusesCellsThatHoldNoOrb) {
   for (const char* bad : {"abc", "1e10", "", "-2", "181", "nan"}) {
     platform_.messages.clear();
     bool closed = true;
-    Answer<TSSc_Orb>([&](TSSc_Orb* o) {
+    AnswerNextModalAs<TSSc_Orb>([&](TSSc_Orb* o) {
       o->SetCell(1, 3, "4");
       o->SetCell(2, 3, QString::fromUtf8(bad));
       o->BitBtn1->click();
@@ -268,7 +288,7 @@ TEST_F(OrbDialogTest, RefusesCellsThatHoldNoOrb) {
     EXPECT_EQ(Scan().ScanOrbTable[0][2], 1.27 + 2) << "nothing of a refused table is written";
   }
   // "**" is the orb that does not apply.
-  Answer<TSSc_Orb>([](TSSc_Orb* o) {
+  AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
     o->SetCell(2, 3, " ** ");
     o->BitBtn1->click();
   });
@@ -277,7 +297,7 @@ TEST_F(OrbDialogTest, RefusesCellsThatHoldNoOrb) {
 }
 
 TEST_F(OrbDialogTest, SetAllWritesEveryApplicableCellExactly) {
-  Answer<TSSc_Orb>([](TSSc_Orb* o) {
+  AnswerNextModalAs<TSSc_Orb>([](TSSc_Orb* o) {
     o->HEditMask1->SetValue(3.3);  // 3°30'
     o->BitBtn3->click();
     EXPECT_EQ(o->Cell(1, 1), QString::fromUtf8(" 3.5°"));

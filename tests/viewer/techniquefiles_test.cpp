@@ -16,37 +16,15 @@
 #include "viewer/rulershipfile.h"
 #include "viewer/techniqueprofiles.h"
 #include "viewer/techniques.h"
+#include "scratch_folder_testing.h"
 
 namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TechniqueFilesTest : public ::testing::Test {
+class TechniqueFilesTest : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orva_techfiles_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    TSpecIniFile::SetSaveFaultHook({});
-    fs::remove_all(dir_);
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << Utf8ToCp1251(text);
-    return path;
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   // Two techniques: a transit and a moving point.
   void LoadTwo(TScanList& list) {
     const std::string path = Write(
@@ -57,7 +35,6 @@ class TechniqueFilesTest : public ::testing::Test {
     ASSERT_TRUE(list.LoadFromFile(path));
     ASSERT_EQ(list.Count(), 2);
   }
-  fs::path dir_;
 };
 
 // ------------------------------------------------------------------ profiles ---

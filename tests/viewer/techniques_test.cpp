@@ -12,40 +12,14 @@
 #include "core/ini.h"
 #include "core/settings.h"
 #include "viewer/techniques.h"
+#include "scratch_folder_testing.h"
 
 namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch folder of its own for each test.
-class TechniquesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orva_techniques_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    TSpecIniFile::SetSaveFaultHook({});
-    fs::remove_all(dir_);
-  }
-  // Writes UTF-8 text as the Windows-1251 file name.
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << Utf8ToCp1251(text);
-    return path;
-  }
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  fs::path dir_;
-};
+class TechniquesTest : public ScratchFolderTest {};
 
 const char* const TransitKeys =
     "Name=Транзиты\nKind=0\nTimeConv=SIMPLE_RATIO\nAdditionalR=1\nAdditionalI=0\n"

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/aspects.h"
+#include "core/gui/dialogbuttons.h"
 
 namespace orva {
 
@@ -50,16 +51,9 @@ TTD_Aspect::TTD_Aspect(QWidget* parent) : QDialog(parent) {
   box(CheckBoxAll, "CheckBoxAll");
   groups->addStretch(1);
 
-  auto* bottom = new QHBoxLayout;
-  outer->addLayout(bottom);
-  OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  CancelBtn->setObjectName("CancelBtn");
-  bottom->addStretch(1);
-  bottom->addWidget(OKBtn);
-  bottom->addWidget(CancelBtn);
+  const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "OKBtn", "CancelBtn");
+  OKBtn = buttons.ok;
+  CancelBtn = buttons.cancel;
 
   // A tick made in code runs the box's handler as a user's tick would.
   const std::array<QCheckBox*, 4> groupBoxes{CheckBoxMajor, CheckBoxMinor, CheckBoxKvint, CheckBoxKarm};
@@ -71,7 +65,6 @@ TTD_Aspect::TTD_Aspect(QWidget* parent) : QDialog(parent) {
     OKBtnClick();
     accept();
   });
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
 }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/gui/ephemerisfolderdialog.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/names.h"
 #include "core/settings.h"
@@ -74,18 +75,12 @@ TDD_Options_Mini::TDD_Options_Mini(QWidget* parent) : TAjustYForm(parent) {
   outer->addLayout(scale);
   outer->addStretch(1);
 
-  auto* bottom = new QHBoxLayout;
-  BitBtn1 = Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this), "BitBtn1");
-  BitBtn1->setDefault(true);
-  BitBtn2 = Named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this), "BitBtn2");
-  bottom->addStretch(1);
-  bottom->addWidget(BitBtn1);
-  bottom->addWidget(BitBtn2);
-  outer->addLayout(bottom);
+  const OkCancelButtons buttons = AddOkCancelRow(this, outer, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
 
   connect(BitBtn4, &QPushButton::clicked, this, &TDD_Options_Mini::BitBtn4Click);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
   CompleteDesign();
 }

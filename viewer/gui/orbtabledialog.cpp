@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/conv.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/gui/sexagesimaledits.h"
 #include "core/names.h"
@@ -75,22 +76,16 @@ TSSc_Orb::TSSc_Orb(QWidget* parent) : QDialog(parent) {
   setAll->addWidget(HEditMask1, 1);
   outer->addLayout(setAll);
 
-  auto* bottom = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  bottom->addStretch(1);
-  bottom->addWidget(BitBtn1);
-  bottom->addWidget(BitBtn2);
-  outer->addLayout(bottom);
+  const OkCancelButtons buttons = AddOkCancelRow(this, outer, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
+  BitBtn1->setDefault(false);  // Enter ends a cell's edit, not the dialog
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(BitBtn3, &QPushButton::clicked, this, &TSSc_Orb::BitBtn3Click);
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     if (BitBtn1Click()) accept();
   });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TSSc_Orb::Cell(int column, int row) const {

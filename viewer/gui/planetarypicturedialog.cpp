@@ -14,6 +14,7 @@
 #include "core/aspects.h"
 #include "core/conv.h"
 #include "core/glyphs.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/gui/sexagesimaledits.h"
 #include "core/settings.h"
@@ -110,15 +111,9 @@ TDD_Planetary_Picture::TDD_Planetary_Picture(QWidget* parent)
   grid->setColumnStretch(2, 1);
   outer->addStretch(1);
 
-  auto* bottom = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  bottom->addStretch(1);
-  bottom->addWidget(BitBtn1);
-  bottom->addWidget(BitBtn2);
-  outer->addLayout(bottom);
+  const OkCancelButtons buttons = AddOkCancelRow(this, outer, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(200);
@@ -135,7 +130,6 @@ TDD_Planetary_Picture::TDD_Planetary_Picture(QWidget* parent)
   connect(BitBtn7, &QPushButton::clicked, this, &TDD_Planetary_Picture::BitBtn7Click);
   connect(BitBtn8, &QPushButton::clicked, this, &TDD_Planetary_Picture::BitBtn8Click);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   FormCreate();
   CompleteDesign();
   Timer1->start();

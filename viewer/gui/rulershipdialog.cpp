@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/glyphs.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/names.h"
 #include "viewer/gui/elementsetdialog.h"
@@ -83,15 +84,10 @@ TDD_Rules::TDD_Rules(QWidget* parent) : QDialog(parent) {
   }
   outer->addStretch(1);
 
-  auto* bottom = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  bottom->addStretch(1);
-  bottom->addWidget(BitBtn1);
-  bottom->addWidget(BitBtn2);
-  outer->addLayout(bottom);
+  const OkCancelButtons buttons = AddOkCancelRow(this, outer, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
+  BitBtn1->setDefault(false);
 
   connect(BitBtn3, &QPushButton::clicked, this, &TDD_Rules::BitBtn3Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TDD_Rules::BitBtn4Click);
@@ -109,7 +105,6 @@ TDD_Rules::TDD_Rules(QWidget* parent) : QDialog(parent) {
     BitBtn1Click();
     accept();
   });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TDD_Rules::showEvent(QShowEvent* e) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/gui/canvas.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/settings.h"
 #include "viewer/gui/aspectsetdialog.h"
 #include "viewer/gui/objectmaskdialog.h"
@@ -48,22 +49,16 @@ TScDlg::TScDlg(QWidget* parent) : TAjustYForm(parent) {
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
-  auto* bottom = new QHBoxLayout(Panel1);
+  auto* bottom = new QVBoxLayout(Panel1);
   bottom->setContentsMargins(0, 0, 0, 0);
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", Panel1);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", Panel1);
-  BitBtn2->setObjectName("BitBtn2");
-  bottom->addStretch(1);
-  bottom->addWidget(BitBtn1);
-  bottom->addWidget(BitBtn2);
+  const OkCancelButtons buttons = AddOkCancelRow(Panel1, bottom, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
   outer->addWidget(Panel1);
   connect(BitBtn1, &QPushButton::clicked, this, [this] {
     BitBtn1Click();
     accept();
   });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   CompleteDesign();
 }
 
