@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
+#include "chartdata/townlines.h"
 #include "core/conv.h"
 
 namespace orva {
@@ -23,8 +23,10 @@ FileResult ReadWholeFile(const std::filesystem::path& path, const char* what, st
     return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": the file is too large");
   std::ifstream in(path, std::ios::binary);
   if (!in) return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": " + std::strerror(errno));
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return FileResult::Fail(std::string("Cannot read ") + what + " \"" + path.string() + "\"");
+  out.resize(static_cast<std::size_t>(size));
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size)
+    return FileResult::Fail(std::string("Cannot read ") + what + " \"" + path.string() + "\"");
   return FileResult::Ok();
 }
 
@@ -42,17 +44,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
     start = next;
   }
   return lines;
-}
-
-std::string Field(std::string_view text, char sep, int n) {
-  std::size_t start = 0;
-  for (int i = 1; i < n; ++i) {
-    const std::size_t p = text.find(sep, start);
-    if (p == std::string_view::npos) return {};
-    start = p + 1;
-  }
-  const std::size_t end = text.find(sep, start);
-  return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
@@ -120,7 +111,7 @@ FileResult TMultiFile::OpenSection(std::string_view name) {
     if (!StartsWith(entry, key)) continue;
     const std::string plain = Descramble(entry);
     std::int32_t first = 0, end = 0;
-    if (!StrToLongCheck(Field(plain, '@', 2), first) || !StrToLongCheck(Field(plain, '@', 3), end) || first < 0) {
+    if (!StrToLongCheck(TextField(plain, '@', 2), first) || !StrToLongCheck(TextField(plain, '@', 3), end) || first < 0) {
       return FileResult::Fail("The atlas \"" + fileName_.string() + "\" is damaged: the section \"" +
                               std::string(name) + "\" has the header line \"" + plain + "\"");
     }
@@ -151,7 +142,7 @@ bool TMultiFile::EndOfSection() const {
 
 std::string TMultiFile::SectionName(int i) const {
   if (i < 0 || i >= SectionCount()) return {};
-  return Field(Descramble(index_[static_cast<std::size_t>(i)]), '@', 1);
+  return TextField(Descramble(index_[static_cast<std::size_t>(i)]), '@', 1);
 }
 
 FileResult LoadAtlasIndex(const std::filesystem::path& fileName, std::vector<TCountry>& countries) {

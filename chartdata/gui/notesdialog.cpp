@@ -1,10 +1,8 @@
 // The notes editor of a chart: the text of its notes file, one memo line a file line.
 #include "chartdata/gui/notesdialog.h"
 
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "chartdata/atomicfile.h"
 #include "chartdata/gui/addressdialog.h"
+#include "chartdata/gui/dialogbuttons.h"
 #include "core/conv.h"
 #include "core/gui/platform.h"
 
@@ -42,15 +41,7 @@ TDD_Data2::TDD_Data2(QWidget* parent) : QDialog(parent) {
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
   layout->addWidget(Memo1, 1);
-  auto* buttons = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  layout->addLayout(buttons);
+  layout->addLayout(AcceptCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
   setFixedSize(480, 360);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

@@ -224,9 +224,11 @@ void TDD_Towns::Preselect() {
       if (regions[r] != remembered.Region) continue;
       SelectSilently(ListBox3, static_cast<int>(r));
       ListBox3Click();
-      for (std::size_t t = 0; t < townLines_.size(); ++t) {
-        if (TownMatchesSelection(townLines_[t], remembered.Town)) {
-          SelectSilently(ListBox1, static_cast<int>(t));
+      // The list holds the towns' names.
+      const QString wanted = Q(RememberedTownName(remembered.Town));
+      for (int t = 0; t < ListBox1->count() && !wanted.isEmpty(); ++t) {
+        if (ListBox1->item(t)->text() == wanted) {
+          SelectSilently(ListBox1, t);
           break;
         }
       }
@@ -418,7 +420,11 @@ bool TDD_Towns::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDD_Towns::PaintBox1Paint(QPainter& painter, const QRect& box) {
-  if (!map_.isNull()) painter.drawImage(box, map_);
+  if (!map_.isNull()) {
+    // Smoothly, so that the thin coast lines stay whole when the map is made smaller.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box, map_);
+  }
   if (IsUndefined(markerLat_) || IsUndefined(markerLon_)) return;
   const int x = ScaleToRange(0, box.width() - 1, -180.0, 180.0, markerLon_);
   const int y = ScaleToRange(0, box.height() - 1, 90.0, -90.0, markerLat_);

@@ -20,6 +20,7 @@
 
 #include "chartdata/atlas.h"
 #include "chartdata/atlas_testing.h"
+#include "chartdata/atomicfile.h"
 #include "chartdata/gui/addressdialog.h"
 #include "chartdata/gui/homelocationdialog.h"
 #include "chartdata/gui/notesdialog.h"
@@ -460,6 +461,20 @@ TEST_F(NotesEditorTest, AFailedSaveIsReportedAndKeepsTheText) {
     ASSERT_EQ(platform_.messages.size(), 1u);
     EXPECT_NE(platform_.messages[0].text.indexOf("A@2000_1_1.NTS"), -1);
   }));
+
+  // A save that fails half-way leaves the old notes as they were.
+  const fs::path notes = dir_ / "C@2000_1_1.NTS";
+  WriteBytes(notes, "old\r\n");
+  platform_.messages.clear();
+  SetRewriteFaultHook([](const fs::path&) { return false; });
+  EXPECT_FALSE(Edit(notes, [](TDD_Data2* d) {
+    d->Memo1->setPlainText("new text");
+    d->BitBtn1->click();
+    EXPECT_TRUE(d->isVisible());
+  }));
+  SetRewriteFaultHook(nullptr);
+  EXPECT_EQ(ReadBytes(notes), "old\r\n");
+  EXPECT_EQ(platform_.messages.size(), 1u);
 
   // A folder where the notes file should be is not read as notes.
   fs::create_directories(dir_ / "B@2000_1_1.NTS");
