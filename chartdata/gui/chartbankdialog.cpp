@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/favorites.h"
+#include "chartdata/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/settings.h"
 
@@ -90,18 +91,8 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   BitBtn5 = button("BitBtn5");
   row->addWidget(choice, 3);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BitBtn6 = new QPushButton(this);
-  BitBtn6->setObjectName("BitBtn6");
-  BitBtn6->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  outer->addLayout(AcceptCancelRow(this, BitBtn6, "BitBtn6", BitBtn7, "BitBtn7"));  // captions when shown
   BitBtn6->setDefault(true);
-  BitBtn7 = new QPushButton(this);
-  BitBtn7->setObjectName("BitBtn7");
-  BitBtn7->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  buttons->addWidget(BitBtn6);
-  buttons->addWidget(BitBtn7);
-  outer->addLayout(buttons);
 
   auto* status = new QHBoxLayout;
   status->setSpacing(2);
