@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/chartdb.h"
+#include "chartdata/gui/dialogbuttons.h"
 #include "chartdata/gui/folderlists.h"
 #include "chartdata/recordsearch.h"
 #include "core/gui/platform.h"
@@ -133,18 +134,8 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   right->addWidget(ListBox2, 1);
   row->addLayout(right, 2);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  outer->addLayout(AcceptCancelRow(this, OKBtn, "OKBtn", CancelBtn, "CancelBtn"));
   OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
-  CancelBtn->setObjectName("CancelBtn");
-  CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
-  outer->addLayout(buttons);
   resize(760, 520);
 
   if (!DirectoryListBox1->SetDirectory(startFolder)) DirectoryListBox1->SetDirectory(QDir::homePath().toStdString());
