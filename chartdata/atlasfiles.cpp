@@ -1,33 +1,22 @@
 // The atlas files: the sectioned town file, its index, and the index rebuild.
 #include "chartdata/atlasfiles.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 #include "chartdata/townlines.h"
 #include "core/conv.h"
+#include "core/outsidefile.h"
 
 namespace orva {
 
 namespace {
 
 // Larger files are no atlas of ours.
-constexpr std::uintmax_t MaxAtlasFileSize = 512u * 1024u * 1024u;
+constexpr std::size_t MaxAtlasFileSize = 512u * 1024u * 1024u;
 
 FileResult ReadWholeFile(const std::filesystem::path& path, const char* what, std::string& out) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": " + ec.message());
-  if (size > MaxAtlasFileSize)
-    return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": the file is too large");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": " + std::strerror(errno));
-  out.resize(static_cast<std::size_t>(size));
-  in.read(out.data(), static_cast<std::streamsize>(size));
-  if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size)
-    return FileResult::Fail(std::string("Cannot read ") + what + " \"" + path.string() + "\"");
-  return FileResult::Ok();
+  FileResult r = ReadOutsideFile(path, MaxAtlasFileSize, out);
+  if (!r) r.message = std::string("Cannot use ") + what + ": " + r.message;
+  return r;
 }
 
 // The lines of a text, without their CR LF or LF.

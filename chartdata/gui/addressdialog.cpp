@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "chartdata/gui/dialogbuttons.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/conv.h"
 #include "core/names.h"
 
@@ -35,9 +35,12 @@ TD_DataMemo::TD_DataMemo(QWidget* parent) : QDialog(parent) {
   grid->addWidget(Label2, 1, 0);
   grid->addWidget(Memo1, 1, 1);
   grid->setRowStretch(1, 1);
-  layout->addLayout(AcceptCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, layout, this, "BitBtn1", "BitBtn2");
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+  }
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TD_DataMemo::showEvent(QShowEvent* e) {

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/favorites.h"
-#include "chartdata/gui/dialogbuttons.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/settings.h"
 
@@ -91,7 +91,11 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   BitBtn5 = button("BitBtn5");
   row->addWidget(choice, 3);
 
-  outer->addLayout(AcceptCancelRow(this, BitBtn6, "BitBtn6", BitBtn7, "BitBtn7"));  // captions when shown
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "BitBtn6", "BitBtn7");  // captions when shown
+    BitBtn6 = buttons.ok;
+    BitBtn7 = buttons.cancel;
+  }
   BitBtn6->setDefault(true);
 
   auto* status = new QHBoxLayout;
@@ -121,7 +125,6 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
   connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
   connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
-  connect(BitBtn7, &QPushButton::clicked, this, &QDialog::reject);
   connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1ClickCheck(); });
 }
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/favorites.h"
-#include "chartdata/gui/dialogbuttons.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/settings.h"
 
@@ -46,7 +46,11 @@ TDD_Favorite::TDD_Favorite(QWidget* parent) : QDialog(parent, Qt::Tool) {
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName("ListBox1");
   outer->addWidget(ListBox1, 1);
-  outer->addLayout(AcceptCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "BitBtn1", "BitBtn2");
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+  }
   BitBtn1->setDefault(true);
   resize(280, 320);
 
@@ -56,7 +60,6 @@ TDD_Favorite::TDD_Favorite(QWidget* parent) : QDialog(parent, Qt::Tool) {
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BitBtn1Click(); });
 }
 

@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "chartdata/atlas.h"
-#include "chartdata/gui/dialogbuttons.h"
+#include "core/gui/dialogbuttons.h"
 #include "chartdata/gui/towndialog.h"
 #include "chartdata/homelocation.h"
 #include "core/conv.h"
@@ -99,11 +99,14 @@ TD_Computer_Location::TD_Computer_Location(QWidget* parent) : QDialog(parent) {
   grid->addWidget(RadioButton2, 3, 3);
   grid->setColumnStretch(1, 1);
 
-  layout->addLayout(AcceptCancelRow(this, BitBtn1, "BitBtn1", BitBtn2, "BitBtn2"));
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, layout, this, "BitBtn1", "BitBtn2");
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+  }
   BitBtn1->setDefault(true);
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
   FormCreate();
 }

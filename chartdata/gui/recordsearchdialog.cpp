@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/chartdb.h"
-#include "chartdata/gui/dialogbuttons.h"
+#include "core/gui/dialogbuttons.h"
 #include "chartdata/gui/folderlists.h"
 #include "chartdata/recordsearch.h"
 #include "core/gui/platform.h"
@@ -134,7 +134,12 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   right->addWidget(ListBox2, 1);
   row->addLayout(right, 2);
 
-  outer->addLayout(AcceptCancelRow(this, OKBtn, "OKBtn", CancelBtn, "CancelBtn"));
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "OKBtn", "CancelBtn");
+    OKBtn = buttons.ok;
+    OKBtn->setDefault(false);  // Enter in the search text does not close the search
+    CancelBtn = buttons.cancel;
+  }
   OKBtn->setDefault(true);
   resize(760, 520);
 
@@ -154,7 +159,6 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   connect(ListBox2, &QListWidget::currentRowChanged, this, [this] { ListBox2Click(); });
   connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TD_FindRecord::~TD_FindRecord() { StopScan(); }

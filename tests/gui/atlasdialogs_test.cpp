@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -265,6 +266,13 @@ TEST_F(AtlasDialogTest, TheRebuildButtonWritesTheIndexAndAMissingAtlasIsReported
   EXPECT_FALSE(ChooseTown(QFont(), "", name, 90, lat, lon, zone, 0.0));
   ASSERT_EQ(platform_.messages.size(), 1u);
   EXPECT_NE(platform_.messages[0].text.indexOf("TOWNS.NDX"), -1);
+
+  // An index that is a FIFO is reported, not waited for.
+  ASSERT_EQ(::mkfifo((folder_ / "TOWNS.NDX").c_str(), 0600), 0);
+  platform_.messages.clear();
+  EXPECT_FALSE(ChooseTown(QFont(), "", name, 90, lat, lon, zone, 0.0));
+  ASSERT_EQ(platform_.messages.size(), 1u);
+  EXPECT_NE(platform_.messages[0].text.indexOf("TOWNS.NDX"), -1);
 }
 
 // ------------------------------------------------------------------------- home ---
@@ -480,6 +488,12 @@ TEST_F(NotesEditorTest, AFailedSaveIsReportedAndKeepsTheText) {
   fs::create_directories(dir_ / "B@2000_1_1.NTS");
   platform_.messages.clear();
   EXPECT_FALSE(EditNotesFile((dir_ / "B@2000_1_1.NTS").string()));
+  EXPECT_EQ(platform_.messages.size(), 1u);
+
+  // Nor is a FIFO, which would block the open for ever.
+  ASSERT_EQ(::mkfifo((dir_ / "D@2000_1_1.NTS").c_str(), 0600), 0);
+  platform_.messages.clear();
+  EXPECT_FALSE(EditNotesFile((dir_ / "D@2000_1_1.NTS").string()));
   EXPECT_EQ(platform_.messages.size(), 1u);
 }
 
