@@ -125,12 +125,14 @@ int FindByPrefix(const std::vector<std::string>& keys, std::string_view prefix, 
   return -1;
 }
 
-bool TownMatchesSelection(std::string_view townLine, std::string_view remembered) {
-  const std::string name = ExtractTownName(Utf8Truncate(TownLineField(townLine, 1), 100));
-  // A remembered whole line (name and coordinates) stands for its name; a name stands for itself.
+std::string RememberedTownName(std::string_view remembered) {
   const TownLineInfo info = ParseTownLine(remembered, {}, 0.0);
-  const std::string wanted = IsUndefined(info.Latitude) ? TrimRight(remembered) : info.Name;
-  return !wanted.empty() && name == wanted;
+  return IsUndefined(info.Latitude) ? TrimRight(remembered) : info.Name;
+}
+
+bool TownMatchesSelection(std::string_view townLine, std::string_view remembered) {
+  const std::string wanted = RememberedTownName(remembered);
+  return !wanted.empty() && ExtractTownName(Utf8Truncate(TownLineField(townLine, 1), 100)) == wanted;
 }
 
 }  // namespace orva

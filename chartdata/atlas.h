@@ -21,9 +21,11 @@ struct AtlasSelectionValues {
 AtlasSelectionValues& AtlasSelection();
 void ResetAtlasSelection();  // tests
 
-// True when the town line is the remembered town: its name is the remembered text, or the
-// remembered text is the beginning of the line and names the same town (so "Moscow" never picks
-// "Moscow Mills").
+// The name a remembered town text stands for: a whole town line (name and coordinates, as the
+// default) stands for its name, a name for itself.
+std::string RememberedTownName(std::string_view remembered);
+// True when the town line is the remembered town: its name is the whole remembered name (so
+// "Moscow" never picks "Moscow Mills").
 bool TownMatchesSelection(std::string_view townLine, std::string_view remembered);
 
 // The text in capitals for the searches: the Latin (with its accented letters), Greek and

@@ -1,31 +1,22 @@
 // The atlas files: the sectioned town file, its index, and the index rebuild.
 #include "chartdata/atlasfiles.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "chartdata/townlines.h"
 #include "core/conv.h"
+#include "core/outsidefile.h"
 
 namespace orva {
 
 namespace {
 
 // Larger files are no atlas of ours.
-constexpr std::uintmax_t MaxAtlasFileSize = 512u * 1024u * 1024u;
+constexpr std::size_t MaxAtlasFileSize = 512u * 1024u * 1024u;
 
 FileResult ReadWholeFile(const std::filesystem::path& path, const char* what, std::string& out) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": " + ec.message());
-  if (size > MaxAtlasFileSize)
-    return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": the file is too large");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FileResult::Fail(std::string("Cannot open ") + what + " \"" + path.string() + "\": " + std::strerror(errno));
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return FileResult::Fail(std::string("Cannot read ") + what + " \"" + path.string() + "\"");
-  return FileResult::Ok();
+  FileResult r = ReadOutsideFile(path, MaxAtlasFileSize, out);
+  if (!r) r.message = std::string("Cannot use ") + what + ": " + r.message;
+  return r;
 }
 
 // The lines of a text, without their CR LF or LF.
@@ -42,17 +33,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
     start = next;
   }
   return lines;
-}
-
-std::string Field(std::string_view text, char sep, int n) {
-  std::size_t start = 0;
-  for (int i = 1; i < n; ++i) {
-    const std::size_t p = text.find(sep, start);
-    if (p == std::string_view::npos) return {};
-    start = p + 1;
-  }
-  const std::size_t end = text.find(sep, start);
-  return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
@@ -120,7 +100,7 @@ FileResult TMultiFile::OpenSection(std::string_view name) {
     if (!StartsWith(entry, key)) continue;
     const std::string plain = Descramble(entry);
     std::int32_t first = 0, end = 0;
-    if (!StrToLongCheck(Field(plain, '@', 2), first) || !StrToLongCheck(Field(plain, '@', 3), end) || first < 0) {
+    if (!StrToLongCheck(TextField(plain, '@', 2), first) || !StrToLongCheck(TextField(plain, '@', 3), end) || first < 0) {
       return FileResult::Fail("The atlas \"" + fileName_.string() + "\" is damaged: the section \"" +
                               std::string(name) + "\" has the header line \"" + plain + "\"");
     }
@@ -151,7 +131,7 @@ bool TMultiFile::EndOfSection() const {
 
 std::string TMultiFile::SectionName(int i) const {
   if (i < 0 || i >= SectionCount()) return {};
-  return Field(Descramble(index_[static_cast<std::size_t>(i)]), '@', 1);
+  return TextField(Descramble(index_[static_cast<std::size_t>(i)]), '@', 1);
 }
 
 FileResult LoadAtlasIndex(const std::filesystem::path& fileName, std::vector<TCountry>& countries) {

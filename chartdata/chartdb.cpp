@@ -244,6 +244,9 @@ ChartDbBytes EncodeDbRecord(const ChartDbRecord& r) {
   p[OffLoaded] = r.Loaded;
   p[OffStatus] = r.Status;
   WriteAddressBlock(r.Address, std::span<unsigned char, AddressBlockSize>(p + OffAddress, AddressBlockSize));
+  // Further lines that begin with the marker would be read back as a scrambled record: the
+  // marker's first character (an escape, which no address holds on purpose) becomes a blank.
+  if (std::memcmp(p + OffMoreLines, ScrambleMarker, MarkerLength) == 0) p[OffMoreLines] = ' ';
   return bytes;
 }
 
@@ -358,8 +361,10 @@ void FillTsjPositions(const ChartRecord& chart, TsjRecord& tsj) {
 
 void FormatDddLine(const ChartDbRecord& r, std::string& line) {
   // The name as the DOS code page holds it, so that a sign it turns into a blank cannot split it.
+  // Control characters (a line break would end the line inside the name) go the way of blanks.
   std::string dos = EncodeText(r.AstName, CodePage::Dos866);
-  std::replace(dos.begin(), dos.end(), ' ', '_');
+  for (char& c : dos)
+    if (c == ' ' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   while (!dos.empty() && dos.back() == '_') dos.pop_back();
   std::string name = dos.empty() ? std::string(DddPlaceholderName) : DecodeText(dos, CodePage::Dos866);
 

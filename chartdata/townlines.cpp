@@ -47,18 +47,6 @@ std::string TrimRight(std::string_view s) {
   return std::string(s);
 }
 
-// The n-th piece (1-based) of a text cut at every `sep`; empty when there are fewer.
-std::string Piece(std::string_view text, char sep, int n) {
-  std::size_t start = 0;
-  for (int i = 1; i < n; ++i) {
-    const std::size_t p = text.find(sep, start);
-    if (p == std::string_view::npos) return {};
-    start = p + 1;
-  }
-  const std::size_t end = text.find(sep, start);
-  return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-}
-
 // A packed value as whole seconds (signed), and back.
 std::int64_t PackedToSeconds(double packed) {
   std::int32_t d = 0, m = 0, s = 0;
@@ -76,7 +64,18 @@ double SecondsToPacked(std::int64_t t) {
 
 }  // namespace
 
-std::string TownLineField(std::string_view line, int n) { return Piece(line, '@', n); }
+std::string TextField(std::string_view text, char sep, int n) {
+  std::size_t start = 0;
+  for (int i = 1; i < n; ++i) {
+    const std::size_t p = text.find(sep, start);
+    if (p == std::string_view::npos) return {};
+    start = p + 1;
+  }
+  const std::size_t end = text.find(sep, start);
+  return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
+std::string TownLineField(std::string_view line, int n) { return TextField(line, '@', n); }
 
 bool ParseCoordinate(std::string_view word, double& value, CoordinateKind& kind) {
   const std::string u = UpperCaseAscii(word);
@@ -170,8 +169,8 @@ bool ParseZoneHistory(std::string_view text, double longitude, std::vector<ZoneH
       if (WordCount(entry, Blanks()) < 2) return false;
       const std::string date = ExtractWord(1, entry, Blanks());
       std::int32_t month = 0, day = 0, year = 0;
-      if (std::count(date.begin(), date.end(), '/') != 2 || !StrToLongCheck(Piece(date, '/', 1), month) ||
-          !StrToLongCheck(Piece(date, '/', 2), day) || !StrToLongCheck(Piece(date, '/', 3), year) ||
+      if (std::count(date.begin(), date.end(), '/') != 2 || !StrToLongCheck(TextField(date, '/', 1), month) ||
+          !StrToLongCheck(TextField(date, '/', 2), day) || !StrToLongCheck(TextField(date, '/', 3), year) ||
           month < 1 || month > 12 || day < 1 || day > 31)
         return false;
       if (!ParseZoneSpec(ExtractWord(2, entry, Blanks()), longitude, e.Zone, e.Type)) return false;
@@ -201,7 +200,7 @@ std::string ResolveZoneReference(std::string_view field2, const std::vector<std:
   if (UpperCaseAscii(ref).find("TIME") == std::string::npos) return std::string(field2);
   const std::string key = ref + "=";
   for (const std::string& line : zoneLines) {
-    if (line.find(key) != std::string::npos) return Piece(line, '=', 2);
+    if (line.find(key) != std::string::npos) return TextField(line, '=', 2);
   }
   return {};
 }

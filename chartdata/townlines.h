@@ -82,7 +82,9 @@ struct TownLineInfo {
 TownLineInfo ParseTownLine(std::string_view line, const std::vector<std::string>& zoneLines,
                            double chartDateT);
 
-// The first "@" field of a line, and the second (empty when there is none).
+// The n-th piece (1-based) of a text cut at every `sep` (empty pieces count; empty when there
+// are fewer), and the n-th "@" field of a town line.
+std::string TextField(std::string_view text, char sep, int n);
 std::string TownLineField(std::string_view line, int n);
 
 }  // namespace orva

@@ -12,7 +12,10 @@ bool RefreshTsjPositions(const ChartDbRecord& record, TsjRecord& tsj) {
   DbRecordToMoment(record, chart.Moment);
   for (int i = 0; i < ObjectCount; ++i) chart.Mask[static_cast<std::size_t>(i)] = (i <= 9 || i >= 15) ? 1 : 0;
   if (!CalcChartEx(chart, 0, 1, Undefined)) return false;
+  // The letter at 18 belongs to the header: a stored record keeps whatever it holds there.
+  const unsigned char letter = tsj[18];
   FillTsjPositions(chart, tsj);
+  tsj[18] = letter;
   return true;
 }
 

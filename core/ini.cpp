@@ -1,5 +1,6 @@
 #include "core/ini.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -144,18 +145,23 @@ TSpecIniFile::TSpecIniFile(std::string fileName) : fileName_(std::move(fileName)
     return;
   }
   loaded_ = true;
-  const std::size_t firstNl = bytes.find('\n');
-  eol_ = (firstNl != std::string::npos && firstNl > 0 && bytes[firstNl - 1] == '\r') ? "\r\n"
-         : firstNl != std::string::npos                                             ? "\n"
-                                                                                     : "\r\n";
+  // A line ends at CR LF, LF or CR alone; the file is written back with the end of its first line.
+  auto lineEnd = [&bytes](std::size_t at, std::size_t& next) {
+    next = at + 1;
+    if (bytes[at] == '\r' && next < bytes.size() && bytes[next] == '\n') ++next;
+    return bytes.substr(at, next - at);
+  };
+  if (const std::size_t first = bytes.find_first_of("\r\n"); first != std::string::npos) {
+    std::size_t next = 0;
+    eol_ = lineEnd(first, next);
+  }
   Section* current = sections_.front().get();
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    std::size_t nl = bytes.find('\n', pos);
-    std::size_t end = nl == std::string::npos ? bytes.size() : nl;
+    const std::size_t end = std::min(bytes.find_first_of("\r\n", pos), bytes.size());
     std::string raw = bytes.substr(pos, end - pos);
-    pos = nl == std::string::npos ? bytes.size() : nl + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    pos = bytes.size();
+    if (end < bytes.size()) lineEnd(end, pos);
     const std::string text = Cp1251ToUtf8(raw);
     const std::string_view t = Trim(text);
     if (t.empty()) continue;

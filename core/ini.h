@@ -12,7 +12,9 @@
 // why, with the system's reason.
 //
 // Keys and values are taken without the blanks and tabs around them
-// ("Place = Moscow " reads "Moscow").
+// ("Place = Moscow " reads "Moscow"). Lines end at CR LF, LF or CR alone; a
+// file is written back with the line end of its first line (CR LF when it has
+// none).
 //
 // Files hold Windows-1251 text; texts in memory are UTF-8. Section and key
 // names compare without regard to case (Latin and Cyrillic letters).

@@ -2,14 +2,13 @@
 #include "chartdata/gui/addressdialog.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/gui/dialogbuttons.h"
 #include "core/conv.h"
 #include "core/names.h"
 
@@ -36,17 +35,12 @@ TD_DataMemo::TD_DataMemo(QWidget* parent) : QDialog(parent) {
   grid->addWidget(Label2, 1, 0);
   grid->addWidget(Memo1, 1, 1);
   grid->setRowStretch(1, 1);
-  auto* buttons = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  layout->addLayout(buttons);
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, layout, this, "BitBtn1", "BitBtn2");
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+  }
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TD_DataMemo::showEvent(QShowEvent* e) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/favorites.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/settings.h"
 
@@ -65,7 +66,7 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   CheckListBox1 = new QListWidget(content);
   CheckListBox1->setObjectName("CheckListBox1");
   (new QVBoxLayout(content))->addWidget(CheckListBox1);
-  row->addWidget(content, 3);
+  row->addWidget(content, 4);
 
   auto* choice = new QGroupBox(this);
   choice->setObjectName("GroupBox2");
@@ -76,6 +77,7 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   CheckListBox2->setObjectName("CheckListBox2");
   (new QVBoxLayout(criteria))->addWidget(CheckListBox2);
   side->addWidget(criteria, 1);
+  criteria->setMinimumHeight(260);
   auto button = [this, side](const char* name) {
     auto* b = new QPushButton(this);
     b->setObjectName(name);
@@ -87,20 +89,14 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   BitBtn3 = button("BitBtn3");
   BitBtn4 = button("BitBtn4");
   BitBtn5 = button("BitBtn5");
-  row->addWidget(choice, 2);
+  row->addWidget(choice, 3);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BitBtn6 = new QPushButton(this);
-  BitBtn6->setObjectName("BitBtn6");
-  BitBtn6->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "BitBtn6", "BitBtn7");  // captions when shown
+    BitBtn6 = buttons.ok;
+    BitBtn7 = buttons.cancel;
+  }
   BitBtn6->setDefault(true);
-  BitBtn7 = new QPushButton(this);
-  BitBtn7->setObjectName("BitBtn7");
-  BitBtn7->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  buttons->addWidget(BitBtn6);
-  buttons->addWidget(BitBtn7);
-  outer->addLayout(buttons);
 
   auto* status = new QHBoxLayout;
   status->setSpacing(2);
@@ -118,7 +114,7 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
-  resize(640, 460);
+  resize(720, 560);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(300);
@@ -129,7 +125,6 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
   connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
   connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
-  connect(BitBtn7, &QPushButton::clicked, this, &QDialog::reject);
   connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1ClickCheck(); });
 }
 

@@ -320,6 +320,9 @@ TDATA_DLG::TDATA_DLG(QWidget* parent) : TAjustXForm(parent) {
   BitBtn7->setObjectName("BitBtn7");
   Shape1 = new TShape(this);
   Shape1->setObjectName("Shape1");
+  QSizePolicy marker = Shape1->sizePolicy();
+  marker.setRetainSizeWhenHidden(true);  // the buttons beside it stay where they are
+  Shape1->setSizePolicy(marker);
   Shape1->setVisible(false);
   BitBtn8 = new QPushButton("ACS", this);
   BitBtn8->setObjectName("BitBtn8");

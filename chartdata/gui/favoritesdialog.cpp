@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/favorites.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/settings.h"
 
@@ -45,18 +46,12 @@ TDD_Favorite::TDD_Favorite(QWidget* parent) : QDialog(parent, Qt::Tool) {
   ListBox1 = new QListWidget(this);
   ListBox1->setObjectName("ListBox1");
   outer->addWidget(ListBox1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BitBtn1 = new QPushButton("OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "BitBtn1", "BitBtn2");
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+  }
   BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton("Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  outer->addLayout(buttons);
   resize(280, 320);
 
   Timer1 = new QTimer(this);
@@ -65,7 +60,6 @@ TDD_Favorite::TDD_Favorite(QWidget* parent) : QDialog(parent, Qt::Tool) {
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { BitBtn1Click(); });
 }
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include <cmath>
 
 #include "chartdata/atlas.h"
+#include "core/gui/dialogbuttons.h"
 #include "chartdata/gui/towndialog.h"
 #include "chartdata/homelocation.h"
 #include "core/conv.h"
@@ -99,19 +99,14 @@ TD_Computer_Location::TD_Computer_Location(QWidget* parent) : QDialog(parent) {
   grid->addWidget(RadioButton2, 3, 3);
   grid->setColumnStretch(1, 1);
 
-  auto* buttons = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, layout, this, "BitBtn1", "BitBtn2");
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+  }
   BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  layout->addLayout(buttons);
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
   FormCreate();
 }

@@ -1,24 +1,25 @@
 // The notes editor of a chart: the text of its notes file, one memo line a file line.
 #include "chartdata/gui/notesdialog.h"
 
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "chartdata/atomicfile.h"
 #include "chartdata/gui/addressdialog.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/conv.h"
 #include "core/gui/platform.h"
+#include "core/outsidefile.h"
 
 namespace orva {
 
 namespace {
+
+// Larger files are no notes of ours.
+constexpr std::size_t NotesFileMaxBytes = 16u << 20;
 
 // The memo text of the file's bytes: lines end in CR LF (or LF); a last line end opens no line.
 QString NotesText(const std::string& bytes) {
@@ -42,18 +43,13 @@ TDD_Data2::TDD_Data2(QWidget* parent) : QDialog(parent) {
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
   layout->addWidget(Memo1, 1);
-  auto* buttons = new QHBoxLayout;
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  layout->addLayout(buttons);
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, layout, this, "BitBtn1", "BitBtn2");
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+  }
   setFixedSize(480, 360);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TDD_Data2::showEvent(QShowEvent* e) {
@@ -90,22 +86,14 @@ bool EditNotesFile(const std::string& fileName) {
   TDD_Data2 dialog;
   dialog.FileName = fileName;
   const std::filesystem::path path = std::filesystem::u8path(fileName);
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      ShowMessage(nullptr, QString::fromStdString("\"" + fileName + "\" is not a notes file"), "Notes",
-                  MessageButtons::Ok, MessageIcon::Error);
-      return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (!in && !in.eof()) {
-      ShowMessage(nullptr, QString::fromStdString("Cannot read \"" + fileName + "\""), "Notes", MessageButtons::Ok,
-                  MessageIcon::Error);
-      return false;
-    }
-    dialog.Memo1->setPlainText(NotesText(bytes));
+  std::string bytes;
+  OutsideFileProblem problem = OutsideFileProblem::None;
+  if (FileResult r = ReadOutsideFile(path, NotesFileMaxBytes, bytes, &problem);
+      !r && problem != OutsideFileProblem::Missing) {
+    ShowMessage(nullptr, QString::fromStdString(r.message), "Notes", MessageButtons::Ok, MessageIcon::Error);
+    return false;
   }
+  dialog.Memo1->setPlainText(NotesText(bytes));
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/chartdb.h"
+#include "core/gui/dialogbuttons.h"
 #include "chartdata/gui/folderlists.h"
 #include "chartdata/recordsearch.h"
 #include "core/gui/platform.h"
@@ -133,18 +134,13 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   right->addWidget(ListBox2, 1);
   row->addLayout(right, 2);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  {
+    const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "OKBtn", "CancelBtn");
+    OKBtn = buttons.ok;
+    OKBtn->setDefault(false);  // Enter in the search text does not close the search
+    CancelBtn = buttons.cancel;
+  }
   OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel", this);
-  CancelBtn->setObjectName("CancelBtn");
-  CancelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
-  outer->addLayout(buttons);
   resize(760, 520);
 
   if (!DirectoryListBox1->SetDirectory(startFolder)) DirectoryListBox1->SetDirectory(QDir::homePath().toStdString());
@@ -163,7 +159,6 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   connect(ListBox2, &QListWidget::currentRowChanged, this, [this] { ListBox2Click(); });
   connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TD_FindRecord::~TD_FindRecord() { StopScan(); }

@@ -36,18 +36,21 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QLabel* FindLabel(QWidget* parent) {
-  auto* l = new QLabel(QString::fromUtf8("Найти"), parent);
-  return l;
-}
-
-QToolButton* FindNextButton(QWidget* parent, const char* name) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setArrowType(Qt::DownArrow);
-  b->setToolTip("Find Next");
-  b->setAutoRaise(true);
-  return b;
+// "Найти", the search edit and its "Find Next" button.
+QHBoxLayout* SearchRow(QWidget* parent, QLineEdit*& edit, const char* editName, QToolButton*& next,
+                       const char* nextName) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QString::fromUtf8("Найти"), parent));
+  edit = new QLineEdit(parent);
+  edit->setObjectName(editName);
+  row->addWidget(edit, 1);
+  next = new QToolButton(parent);
+  next->setObjectName(nextName);
+  next->setArrowType(Qt::DownArrow);
+  next->setToolTip("Find Next");
+  next->setAutoRaise(true);
+  row->addWidget(next);
+  return row;
 }
 
 QListWidget* List(QWidget* parent, const char* name) {
@@ -77,24 +80,10 @@ TDD_Towns::TDD_Towns(QWidget* parent) : QDialog(parent) {
   GroupBox1 = new QGroupBox(QString::fromUtf8("Страны"), this);
   GroupBox1->setObjectName("GroupBox1");
   auto* left = new QVBoxLayout(GroupBox1);
-  auto* countrySearch = new QHBoxLayout;
-  countrySearch->addWidget(FindLabel(GroupBox1));
-  Edit2 = new QLineEdit(GroupBox1);
-  Edit2->setObjectName("Edit2");
-  countrySearch->addWidget(Edit2, 1);
-  SpeedButton1 = FindNextButton(GroupBox1, "SpeedButton1");
-  countrySearch->addWidget(SpeedButton1);
-  left->addLayout(countrySearch);
+  left->addLayout(SearchRow(GroupBox1, Edit2, "Edit2", SpeedButton1, "SpeedButton1"));
   ListBox2 = List(GroupBox1, "ListBox2");
   left->addWidget(ListBox2, 3);
-  auto* regionSearch = new QHBoxLayout;
-  regionSearch->addWidget(FindLabel(GroupBox1));
-  Edit3 = new QLineEdit(GroupBox1);
-  Edit3->setObjectName("Edit3");
-  regionSearch->addWidget(Edit3, 1);
-  SpeedButton3 = FindNextButton(GroupBox1, "SpeedButton3");
-  regionSearch->addWidget(SpeedButton3);
-  left->addLayout(regionSearch);
+  left->addLayout(SearchRow(GroupBox1, Edit3, "Edit3", SpeedButton3, "SpeedButton3"));
   ListBox3 = List(GroupBox1, "ListBox3");
   left->addWidget(ListBox3, 2);
   Animate1 = new QProgressBar(GroupBox1);
@@ -109,14 +98,7 @@ TDD_Towns::TDD_Towns(QWidget* parent) : QDialog(parent) {
   GroupBox2 = new QGroupBox(QString::fromUtf8("Города"), this);
   GroupBox2->setObjectName("GroupBox2");
   auto* right = new QVBoxLayout(GroupBox2);
-  auto* townSearch = new QHBoxLayout;
-  townSearch->addWidget(FindLabel(GroupBox2));
-  Edit1 = new QLineEdit(GroupBox2);
-  Edit1->setObjectName("Edit1");
-  townSearch->addWidget(Edit1, 1);
-  SpeedButton2 = FindNextButton(GroupBox2, "SpeedButton2");
-  townSearch->addWidget(SpeedButton2);
-  right->addLayout(townSearch);
+  right->addLayout(SearchRow(GroupBox2, Edit1, "Edit1", SpeedButton2, "SpeedButton2"));
   ListBox1 = List(GroupBox2, "ListBox1");
   right->addWidget(ListBox1, 1);
   GroupBox3 = new QGroupBox("Atlas", GroupBox2);
@@ -224,9 +206,11 @@ void TDD_Towns::Preselect() {
       if (regions[r] != remembered.Region) continue;
       SelectSilently(ListBox3, static_cast<int>(r));
       ListBox3Click();
-      for (std::size_t t = 0; t < townLines_.size(); ++t) {
-        if (TownMatchesSelection(townLines_[t], remembered.Town)) {
-          SelectSilently(ListBox1, static_cast<int>(t));
+      // The list holds the towns' names.
+      const QString wanted = Q(RememberedTownName(remembered.Town));
+      for (int t = 0; t < ListBox1->count() && !wanted.isEmpty(); ++t) {
+        if (ListBox1->item(t)->text() == wanted) {
+          SelectSilently(ListBox1, t);
           break;
         }
       }
@@ -321,50 +305,42 @@ void TDD_Towns::ListBox1Click() {
   Timer1Timer();
 }
 
+bool TDD_Towns::SearchList(QListWidget* list, const std::vector<std::string>& keys, const QLineEdit* edit,
+                           bool next) {
+  int from = 0;
+  if (next) {
+    const int current = list->currentRow();
+    if (current < 0 || current >= list->count() - 1) return false;
+    from = current + 1;
+  }
+  const int i = FindByPrefix(keys, edit->text().toStdString(), from);
+  if (i < 0) return false;
+  SelectSilently(list, i);
+  return true;
+}
+
 void TDD_Towns::Edit2Change() {
-  const int i = FindByPrefix(countryKeys_, Edit2->text().toStdString());
-  if (i < 0) return;
-  SelectSilently(ListBox2, i);
-  ListBox2Click();
+  if (SearchList(ListBox2, countryKeys_, Edit2, false)) ListBox2Click();
 }
 
 void TDD_Towns::Edit3Change() {
-  const int i = FindByPrefix(regionKeys_, Edit3->text().toStdString());
-  if (i < 0) return;
-  SelectSilently(ListBox3, i);
-  ListBox3Click();
+  if (SearchList(ListBox3, regionKeys_, Edit3, false)) ListBox3Click();
 }
 
 void TDD_Towns::Edit1Change() {
-  const int i = FindByPrefix(townKeys_, Edit1->text().toStdString());
-  if (i < 0) return;
-  SelectSilently(ListBox1, i);
-  ListBox1Click();
+  if (SearchList(ListBox1, townKeys_, Edit1, false)) ListBox1Click();
 }
 
 void TDD_Towns::SpeedButton1Click() {
-  const int current = ListBox2->currentRow();
-  if (current < 0 || current >= ListBox2->count() - 1) return;
-  const int i = FindByPrefix(countryKeys_, Edit2->text().toStdString(), current + 1);
-  if (i < 0) return;
-  SelectSilently(ListBox2, i);
-  ListBox2Click();
+  if (SearchList(ListBox2, countryKeys_, Edit2, true)) ListBox2Click();
 }
 
 void TDD_Towns::SpeedButton3Click() {
-  const int current = ListBox3->currentRow();
-  if (current < 0 || current >= ListBox3->count() - 1) return;
-  const int i = FindByPrefix(regionKeys_, Edit3->text().toStdString(), current + 1);
-  if (i < 0) return;
-  SelectSilently(ListBox3, i);
-  ListBox3Click();
+  if (SearchList(ListBox3, regionKeys_, Edit3, true)) ListBox3Click();
 }
 
 void TDD_Towns::SpeedButton2Click() {
-  const int current = ListBox1->currentRow();
-  if (current < 0 || current >= ListBox1->count() - 1) return;
-  const int i = FindByPrefix(townKeys_, Edit1->text().toStdString(), current + 1);
-  if (i >= 0) SelectSilently(ListBox1, i);
+  SearchList(ListBox1, townKeys_, Edit1, true);  // selects without the click
   Timer1Timer();
 }
 
@@ -418,7 +394,11 @@ bool TDD_Towns::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDD_Towns::PaintBox1Paint(QPainter& painter, const QRect& box) {
-  if (!map_.isNull()) painter.drawImage(box, map_);
+  if (!map_.isNull()) {
+    // Smoothly, so that the thin coast lines stay whole when the map is made smaller.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box, map_);
+  }
   if (IsUndefined(markerLat_) || IsUndefined(markerLon_)) return;
   const int x = ScaleToRange(0, box.width() - 1, -180.0, 180.0, markerLon_);
   const int y = ScaleToRange(0, box.height() - 1, 90.0, -90.0, markerLat_);

@@ -93,6 +93,9 @@ class TDD_Towns : public QDialog {
 
  private:
   void SelectSilently(QListWidget* list, int row);
+  // Selects (without its click) the first item from the top, or after the current one, whose
+  // text begins with the edit's text; false when none does.
+  bool SearchList(QListWidget* list, const std::vector<std::string>& keys, const QLineEdit* edit, bool next);
   void ClearStatusAndMarker();
   void PaintBox1Paint(QPainter& painter, const QRect& box);
 

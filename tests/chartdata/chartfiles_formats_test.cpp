@@ -205,6 +205,15 @@ TEST(ChartDbFixtureTest, ScrambledQvmRecordReadsPlain) {
   std::string back = ReadBytes(dir / "s.qvm");
   EXPECT_EQ(GetI16(back, 0), 1990);
   EXPECT_EQ(back.substr(299, 6), "tel 1\r");
+
+  // Further lines that begin like the marker are never written so that they would read as one.
+  ChartDbRecord marked = got.records[0];
+  marked.Address.MoreLines = std::string("\x1b" "ORVSCR" "\x1b") + "tel\r";
+  ASSERT_TRUE(WriteChartDbFile({marked}, dir / "m.qvm"));
+  ReadResult again = ReadAll(dir / "m.qvm");
+  ASSERT_EQ(again.records.size(), 1u);
+  EXPECT_EQ(again.records[0].AstName, "Тест");
+  EXPECT_EQ(again.records[0].Address.MoreLines, " ORVSCR\x1btel\r");
 }
 
 TEST(ChartDbFixtureTest, WddRecordsHaveNoAddress) {
@@ -402,6 +411,7 @@ TEST(ChartDbWriteTest, DddNamesAndCoordinatesThatCouldNotBeReadBack) {
       {"X", -0.0, 37.35, "X 1.1.2000.12:0000(0.0000,37.3500)"},
       {"X", -0.00001, -0.00002, "X 1.1.2000.12:0000(0.0000,0.0000)"},
       {"Тест", 1.0, 2.0, "Тест 1.1.2000.12:0000(1.0000,2.0000)"},
+      {"A\rB\nC\tD\x01", 1.0, 2.0, "A_B_C_D 1.1.2000.12:0000(1.0000,2.0000)"},  // a line break would split the line
   };
   for (const Case& c : cases) {
     ChartDbRecord r;

@@ -125,6 +125,7 @@ TEST(TsjFileTest, RewriteKeepsTheStoredHeaderOfEveryRecordItKeeps) {
   const std::int32_t minusHalfHour = -1800;
   std::memcpy(second.data() + 4, &minusHalfHour, 4);
   std::memset(second.data() + 44, 0x5A, 25);
+  second[18] = 0;  // no letter "K"
   std::memset(second.data() + 69, 0, 20);  // stale positions
   std::string file(first.begin(), first.end());
   file.append(second.begin(), second.end());

@@ -146,14 +146,25 @@ TEST_F(IniFileTest, DestructorWritesPendingChanges) {
   EXPECT_EQ(Slurp(file), "[S]\r\nK=v\r\n\r\n");
 }
 
-TEST_F(IniFileTest, UnixLineEndsAreKept) {
+TEST_F(IniFileTest, LineEndsOfTheFileAreKept) {
+  // LF, CR alone and CR LF all end a line; a rewrite writes the file's own.
   const fs::path file = dir_ / "u.ini";
-  Spit(file, "[S]\nK=1\n");
-  {
-    TSpecIniFile ini(file.string());
-    ini.WriteString("S", "L", "2");
+  for (const std::string eol : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(eol == "\n" ? "LF" : eol == "\r" ? "CR" : "CR LF");
+    Spit(file, "[S]" + eol + "K=1" + eol + "Place = Moscow" + eol);
+    {
+      TSpecIniFile ini(file.string());
+      EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
+      EXPECT_EQ(ini.ReadString("S", "Place", ""), "Moscow");
+      ini.WriteString("S", "L", "2");
+    }
+    EXPECT_EQ(Slurp(file), "[S]" + eol + "K=1" + eol + "Place = Moscow" + eol + "L=2" + eol + eol);
   }
-  EXPECT_EQ(Slurp(file), "[S]\nK=1\nL=2\n\n");
+  // A stray CR before a line's end ends a line of its own, so it never ends up in a value.
+  Spit(file, "[S]\nK=v\r\r\nL=w\n");
+  TSpecIniFile ini(file.string());
+  EXPECT_EQ(ini.ReadString("S", "K", ""), "v");
+  EXPECT_EQ(ini.ReadString("S", "L", ""), "w");
 }
 
 TEST_F(IniFileTest, RefusesUnsafeNames) {

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 #include "chartdata/atlas.h"
 #include "chartdata/atlas_testing.h"
+#include "chartdata/atomicfile.h"
 #include "chartdata/gui/addressdialog.h"
 #include "chartdata/gui/homelocationdialog.h"
 #include "chartdata/gui/notesdialog.h"
@@ -264,6 +266,13 @@ TEST_F(AtlasDialogTest, TheRebuildButtonWritesTheIndexAndAMissingAtlasIsReported
   EXPECT_FALSE(ChooseTown(QFont(), "", name, 90, lat, lon, zone, 0.0));
   ASSERT_EQ(platform_.messages.size(), 1u);
   EXPECT_NE(platform_.messages[0].text.indexOf("TOWNS.NDX"), -1);
+
+  // An index that is a FIFO is reported, not waited for.
+  ASSERT_EQ(::mkfifo((folder_ / "TOWNS.NDX").c_str(), 0600), 0);
+  platform_.messages.clear();
+  EXPECT_FALSE(ChooseTown(QFont(), "", name, 90, lat, lon, zone, 0.0));
+  ASSERT_EQ(platform_.messages.size(), 1u);
+  EXPECT_NE(platform_.messages[0].text.indexOf("TOWNS.NDX"), -1);
 }
 
 // ------------------------------------------------------------------------- home ---
@@ -461,10 +470,30 @@ TEST_F(NotesEditorTest, AFailedSaveIsReportedAndKeepsTheText) {
     EXPECT_NE(platform_.messages[0].text.indexOf("A@2000_1_1.NTS"), -1);
   }));
 
+  // A save that fails half-way leaves the old notes as they were.
+  const fs::path notes = dir_ / "C@2000_1_1.NTS";
+  WriteBytes(notes, "old\r\n");
+  platform_.messages.clear();
+  SetRewriteFaultHook([](const fs::path&) { return false; });
+  EXPECT_FALSE(Edit(notes, [](TDD_Data2* d) {
+    d->Memo1->setPlainText("new text");
+    d->BitBtn1->click();
+    EXPECT_TRUE(d->isVisible());
+  }));
+  SetRewriteFaultHook(nullptr);
+  EXPECT_EQ(ReadBytes(notes), "old\r\n");
+  EXPECT_EQ(platform_.messages.size(), 1u);
+
   // A folder where the notes file should be is not read as notes.
   fs::create_directories(dir_ / "B@2000_1_1.NTS");
   platform_.messages.clear();
   EXPECT_FALSE(EditNotesFile((dir_ / "B@2000_1_1.NTS").string()));
+  EXPECT_EQ(platform_.messages.size(), 1u);
+
+  // Nor is a FIFO, which would block the open for ever.
+  ASSERT_EQ(::mkfifo((dir_ / "D@2000_1_1.NTS").c_str(), 0600), 0);
+  platform_.messages.clear();
+  EXPECT_FALSE(EditNotesFile((dir_ / "D@2000_1_1.NTS").string()));
   EXPECT_EQ(platform_.messages.size(), 1u);
 }
 

@@ -12,11 +12,18 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "chartdata/atlas.h"
+#include "chartdata/atlasfiles.h"
+#include "chartdata/gui/addressdialog.h"
 #include "chartdata/gui/chartdatadialog.h"
+#include "chartdata/gui/homelocationdialog.h"
+#include "chartdata/gui/notesdialog.h"
+#include "chartdata/gui/towndialog.h"
 #include "chartdata/gui/vuranswer.h"
 #include "chartdata/vurlink.h"
 #include "chartdata_gui_support.h"
@@ -362,6 +369,95 @@ TEST_F(ChartDataDialogTest, NotesMarkerFollowsNameAndDate) {
   d.NameEdit->setText("Тест2");
   d.Timer1Timer();
   EXPECT_FALSE(d.Shape1->isVisibleTo(&d));
+}
+
+// ---- the town atlas, the home location, the address and the notes
+
+class PlaceDialogsTest : public ChartDataFixture {
+ protected:
+  void SetUp() override {
+    ChartDataFixture::SetUp();
+    ResetAtlasSelection();
+    for (const char* name : {AtlasTownsFileName, AtlasIndexFileName, AtlasMapFileName})
+      fs::create_symlink(fs::path(ORVA_DATA_DIR) / name, folder_ / name);
+  }
+  void TearDown() override {
+    ResetAtlasSelection();
+    ChartDataFixture::TearDown();
+  }
+};
+
+TEST_F(PlaceDialogsTest, TheAtlasGivesPlaceCoordinatesAndTheZoneOfTheChartsDate) {
+  struct Case {
+    int year, month;
+    double zone;
+    int row;
+  };
+  // Moscow kept standard time in 1975 and summer time in 1990.
+  for (const Case& k : {Case{1975, 11, 3.0, 11}, Case{1990, 7, 4.0, 12}}) {
+    TDATA_DLG d;
+    ChartRecord c = SampleChart();
+    c.Moment.IYear = k.year;
+    c.Moment.IMonth = k.month;
+    c.Moment.DGreen = -7.0;
+    d.Prepare(c, QFont(), "Natal", true, true, true, false);
+    d.show();
+    EXPECT_TRUE(d.BitBtn5->isEnabled());
+    AnswerModal<TDD_Towns>([](TDD_Towns& atlas) {
+      atlas.ListBox1Click();  // the remembered Moscow, clicked
+      atlas.BitBtn2->click();
+    });
+    d.ButtonChooseTownClick();
+    SCOPED_TRACE(k.year);
+    EXPECT_EQ(d.PlaceEdit->text().toStdString(), "Moscow");
+    EXPECT_NEAR(d.LatEdit->GetValue(), 55.45, 0.01);
+    EXPECT_TRUE(d.RadioN->isChecked());
+    EXPECT_NEAR(d.LongEdit->GetValue(), 37.37, 0.01);
+    EXPECT_TRUE(d.RadioE->isChecked());
+    EXPECT_EQ(d.GreenEdit->GetValue(), k.zone);
+    EXPECT_TRUE(d.RadioButton1->isChecked());
+    EXPECT_EQ(d.ComboBox1->currentIndex(), k.row);
+  }
+  // Cancel in the atlas changes nothing.
+  TDATA_DLG d;
+  d.Prepare(SampleChart(), QFont(), "Natal", true, true, true, false);
+  d.show();
+  AnswerModal<TDD_Towns>([](TDD_Towns& atlas) { atlas.BitBtn4->click(); });
+  d.ButtonChooseTownClick();
+  EXPECT_EQ(d.PlaceEdit->text().toStdString(), "Казань");
+}
+
+TEST_F(PlaceDialogsTest, HomeAddressAndNotesAreEditedFromTheDialog) {
+  TDATA_DLG d;
+  d.Prepare(SampleChart("Тест"), QFont(), "Natal", true, true, true, false);
+  d.show();
+  AnswerModal<TD_Computer_Location>([](TD_Computer_Location& home) {
+    home.PlaceEdit->setText("Дом");
+    home.BitBtn1->click();
+  });
+  d.BitBtn10Click();
+  EXPECT_EQ(HomeLocation().Place, "Дом");
+  d.HereOnly1Click();
+  EXPECT_EQ(d.PlaceEdit->text().toStdString(), "Дом");
+
+  AnswerModal<TD_DataMemo>([](TD_DataMemo& address) {
+    EXPECT_EQ(address.Edit1->text().toStdString(), "ул. Баумана, 1");
+    address.Edit1->setText("пр. Мира, 5");
+    address.BitBtn1->click();
+  });
+  d.SpeedButton1Click();
+  EXPECT_EQ(d.Address.FirstLine, "пр. Мира, 5");
+
+  d.Timer1Timer();
+  EXPECT_FALSE(d.Shape1->isVisibleTo(&d));
+  AnswerModal<TDD_Data2>([](TDD_Data2& notes) {
+    notes.Memo1->setPlainText("Первая заметка");
+    notes.BitBtn1->click();
+  });
+  d.BitBtn7Click();
+  EXPECT_TRUE(fs::exists(d.NotesFile()));
+  d.Timer1Timer();
+  EXPECT_TRUE(d.Shape1->isVisibleTo(&d));
 }
 
 // ---- the external atlas program

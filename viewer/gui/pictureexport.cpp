@@ -18,10 +18,10 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/atomicfile.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/gui/sexagesimaledits.h"
 #include "core/settings.h"
@@ -89,6 +89,7 @@ TDD_Picture::TDD_Picture(QWidget* owner) : TOrvaFontForm(owner) {
     e->SetMinValue(10);
     e->SetMaxValue(10000);
     e->SetLongType(TLongType::L_User);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance("000000") + 16);
   }
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
@@ -112,14 +113,6 @@ TDD_Picture::TDD_Picture(QWidget* owner) : TOrvaFontForm(owner) {
   targets->addWidget(RadioButton3, 2, 0);
   targets->addWidget(BitBtn4, 2, 1);
 
-  BitBtn1 = new QPushButton("OK", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-  BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton("Cancel", this);
-  BitBtn2->setObjectName("BitBtn2");
-  BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-
   auto* size = new QGridLayout;
   size->addWidget(Label1, 0, 0);
   size->addWidget(LongEditMask1, 0, 1);
@@ -130,17 +123,14 @@ TDD_Picture::TDD_Picture(QWidget* owner) : TOrvaFontForm(owner) {
   auto* upper = new QHBoxLayout;
   upper->addLayout(size);
   upper->addWidget(RadioGroup1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
   auto* col = new QVBoxLayout(this);
   col->addLayout(upper, 1);
-  col->addLayout(buttons);
+  const OkCancelButtons buttons = AddOkCancelRow(this, col, this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
 
   connect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Click(); });
   connect(BitBtn1, &QPushButton::clicked, this, &TDD_Picture::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn3, &QPushButton::clicked, this, &TDD_Picture::BitBtn3Click);
   connect(BitBtn4, &QPushButton::clicked, this, &TDD_Picture::BitBtn4Click);
   for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3})

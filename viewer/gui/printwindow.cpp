@@ -1,6 +1,7 @@
 // The program's printer, its setup dialog and the print preview of the aspect history.
 #include "viewer/gui/printwindow.h"
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -24,6 +25,9 @@ bool ShowPrinterSetup(QWidget* parent) {
   QPrintDialog dialog(&ProgramPrinter(), parent);
   dialog.setObjectName("PrinterSetupDialog1");
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  // The dialog only chooses the printer: its confirming button does not print.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
   return dialog.exec() == QDialog::Accepted;
 }
 
