@@ -129,8 +129,10 @@ double TableSeconds(double T) {
   const double exactYear = T * 100.0 + 1900.0;
   // The pair is chosen by the rounded year, clamped so that the seam values can be asked for.
   const double yr = std::clamp(std::nearbyint(T * 100.0) + 1900.0, 1901.0, 1980.0);
-  std::size_t k = 0;
-  while (k + 2 < DeltaTTable.size() && DeltaTTable[k + 1].Year <= yr) ++k;
+  // The last pair whose first year is not after yr (the rows are in order of their years).
+  const auto after = std::upper_bound(DeltaTTable.begin() + 1, DeltaTTable.end() - 1, yr,
+                                      [](double y, const DeltaTPair& p) { return y < p.Year; });
+  const std::size_t k = static_cast<std::size_t>(after - DeltaTTable.begin()) - 1;
   const DeltaTPair& a = DeltaTTable[k];
   const DeltaTPair& b = DeltaTTable[k + 1];
   return (exactYear - a.Year) * (b.Seconds - a.Seconds) / (b.Year - a.Year) + a.Seconds;

@@ -431,6 +431,15 @@ class SharedEphemeris {
   std::weak_ptr<InterpolatedEphemeris> current_;
 };
 
+// Whether a chart computed with this mask computes cusps (and so reads its moment's date).
+bool ReadsCusps(const ObjectMask& mask) {
+  for (int o = 18; o <= 29; ++o)
+    if (mask[static_cast<std::size_t>(o)] != 0) return true;
+  for (int o = 35; o <= 39; ++o)
+    if (mask[static_cast<std::size_t>(o)] != 0) return true;
+  return false;
+}
+
 // The return watch computes one body: its topocentric correction costs less than segments of
 // every body at its place.
 InterpolationPlan WatchPlan(double spacing) {
@@ -475,10 +484,11 @@ class TechniqueComputer : public MovedChartComputer {
   }
 
  private:
-  // CalcChart mode 1 on the settings taken when the sampling started (no lock per sample).
+  // CalcChart mode 1 on the settings taken when the sampling started (no lock per sample). Only
+  // the cusps read the moment's date and clock time: without them it is not rewritten.
   bool Compute(ChartRecord& chart, double siderealSwitch) {
     if (!std::isfinite(chart.T)) return false;
-    CenturiesToMoment(chart.Moment, chart.T);
+    if (ReadsCusps(chart.Mask)) CenturiesToMoment(chart.Moment, chart.T);
     return ComputeChartObjects(chart, siderealSwitch, *settings_,
                                chart.Mask[34] != 0 ? std::string_view(formula_) : std::string_view(),
                                movedBodies_);

@@ -156,7 +156,7 @@ class SnapshotQuantity {
     c.Moment.DLongitude = packedLon_;
     c.Moment.DLatitude = packedLat_;
     c.Moment.DGreen = 0.0;
-    if (std::isfinite(T)) CenturiesToMoment(c.Moment, T);
+    // One body and no cusp: nothing reads the moment's date.
     const bool done = bodies_ ? ComputeChartObjects(c, T, *settings_, {}, *bodies_)
                               : ComputeChartObjects(c, T, *settings_, {});
     if (!done) return Undefined;
