@@ -193,10 +193,7 @@ struct HouseCircleTurns {
     }
   }
 };
-const HouseCircleTurns& Turns() {
-  static const HouseCircleTurns turns;
-  return turns;
-}
+const HouseCircleTurns kTurns;
 
 double TopocentricCuspOf(int k, const TopocentricCuspFrame& f) {
   const double se = f.se, ce = f.ce, st = f.st, ct = f.ct, sp = f.sp, cp = f.cp;
@@ -210,8 +207,8 @@ double TopocentricCuspOf(int k, const TopocentricCuspFrame& f) {
   const double s = std::sqrt(1.0 + t * t);
   double sa, ca;
   if (k >= 1 && k <= 6) {
-    sa = Turns().s[k - 1];
-    ca = Turns().c[k - 1];
+    sa = kTurns.s[k - 1];
+    ca = kTurns.c[k - 1];
   } else {
     const double a = (k - 1) * 30.0 * RadPerDeg;
     sa = std::sin(a);
