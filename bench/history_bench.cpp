@@ -1,8 +1,10 @@
 // The aspect history engine with the program's own start-up rules (topocentric positions, the
 // automatic high-latitude houses) and the shipped techniques file:
-// - one sample of each of the 21 shipped techniques at the one-minute step, beside the
-//   reference library's positions and Placidus cusps for one moment, in one run;
-// - a Calculate of a year at one minute with all 21 techniques, on 8 threads and on all;
+// - one sample of each of the 21 shipped techniques at the one-minute step, with the bodies
+//   from the interpolated ephemeris (.../1) and computed directly (.../0), beside the reference
+//   library's positions and Placidus cusps for one moment, in one run;
+// - a Calculate of a year at one minute with all 21 techniques, on 8 threads and on all, and
+//   on 8 threads with every position computed directly;
 // - the peak memory of a year at 10 s of transits and secondary progressions.
 // Run a single benchmark alone (--benchmark_filter) when its peak memory counts.
 
@@ -75,9 +77,10 @@ struct Setup {
       for (double& cell : row) cell = 1.0;
   }
 
-  // The moved-chart computer of a technique as a calculation at the one-minute step makes it.
-  std::unique_ptr<MovedChartComputer> Computer(const TScan& scan) const {
-    return TechniqueFactory(scan, natal, local, minuteGrid.step)();
+  // The moved-chart computer of a technique as a calculation at the one-minute step makes it,
+  // interpolating or not.
+  std::unique_ptr<MovedChartComputer> Computer(const TScan& scan, bool interpolate = true) const {
+    return TechniqueFactory(scan, natal, local, interpolate ? minuteGrid.step : 0.0)();
   }
 };
 
@@ -88,9 +91,9 @@ Setup& TheSetup() {
 
 // Samples of one technique one minute apart from the start of the year, as one thread of a
 // calculation takes them.
-void RunSamples(benchmark::State& state, const TScan& scan) {
+void RunSamples(benchmark::State& state, const TScan& scan, bool interpolate = true) {
   Setup& s = TheSetup();
-  auto computer = s.Computer(scan);
+  auto computer = s.Computer(scan, interpolate);
   MovedPositions pos;
   double t = s.t1;
   for (auto _ : state) {
@@ -116,9 +119,9 @@ void BM_TechniqueSample(benchmark::State& state) {
   }
   const TScan& scan = s.shipped.Items(i);
   state.SetLabel(scan.SectionName + " (Kind " + std::to_string(scan.Params.Kind) + ")");
-  RunSamples(state, scan);
+  RunSamples(state, scan, state.range(1) != 0);
 }
-BENCHMARK(BM_TechniqueSample)->DenseRange(0, ShippedTechniques - 1);
+BENCHMARK(BM_TechniqueSample)->ArgsProduct({benchmark::CreateDenseRange(0, ShippedTechniques - 1, 1), {1, 0}});
 
 // The reference: the Sun, the Moon, eight planets and Placidus cusps for one moment.
 void BM_SwissEphemerisSample(benchmark::State& state) {
@@ -179,6 +182,7 @@ void BM_YearAllTechniques(benchmark::State& state) {
     LineList lines;
     SamplingOptions options;
     options.threads = threads;
+    options.interpolate = state.range(1) != 0;
     CalculateAll(s.shipped, s.natal, s.local, s.minuteGrid, nullptr, lines, options);
     r = Summary(lines);
   }
@@ -189,8 +193,9 @@ void BM_YearAllTechniques(benchmark::State& state) {
   state.counters["peak_MiB"] = PeakMiB();
 }
 BENCHMARK(BM_YearAllTechniques)
-    ->Arg(8)
-    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Args({8, 1})
+    ->Args({static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), 1})
+    ->Args({8, 0})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
