@@ -5,14 +5,15 @@
 // Interpolated positions come from short Chebyshev segments of ephemeris time, one grid per
 // body with a length fitted to its motion: the series, the nutation and the light time are
 // evaluated at the segment's nodes only, and every moment inside the segment takes the value
-// of the polynomials. Within 1800..2100 the interpolated positions agree with the direct ones
-// to about 0.0001" (distances to a few 1e-10 of themselves). The lunar node and apogee, the
-// ephemeris time itself and everything a chart derives from its moment and place (angles,
-// cusps, the topocentric correction) are still computed for every moment.
+// of the polynomials. The topocentric positions at a place, which turn with the day, come from
+// segments of Universal Time of their own. Within 1800..2100 the interpolated positions agree
+// with the direct ones to about 0.00002" (distances to a few 1e-10 of themselves). The lunar
+// node and apogee, the ephemeris time itself and everything a chart derives from its moment
+// and place alone (sidereal time, angles, cusps) are still computed for every moment.
 //
 // An InterpolatedEphemeris holds the segments and may be shared by threads; each thread reads
-// it through its own EphemerisCursor. Segments depend on nothing but ephemeris time and the
-// options, so which thread builds one changes no value.
+// it through its own EphemerisCursor. A segment depends on nothing but its place on its grid
+// and the options, so which thread builds one changes no value.
 
 #include <array>
 #include <condition_variable>
