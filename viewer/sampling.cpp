@@ -251,74 +251,93 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
   for (int k = 0; k < threads; ++k) computers.push_back(factory());
   WorkerTeam team(threads);
 
-  SeriesBlock block;
+  // Two blocks: while the lines take one, the threads that have no line left sample the next.
+  // A few lines within orb carry most of a block's line work, and they need not hold up the
+  // sampling.
+  SeriesBlock blocks[2];
   std::atomic<bool> broken{false};
-  for (std::int64_t first = 0; first < n; first += blockSamples) {
-    const std::int64_t count = std::min(blockSamples, n - first);
-    block.first = first;
-    block.count = count;
-    // Every sample of the block writes every series kept (a block broken off is not used).
-    for (std::size_t o = 0; o < block.longitude.size(); ++o)
-      block.longitude[o].resize(needs.longitude.test(o) ? static_cast<std::size_t>(count) : 0);
-    for (std::size_t o = 0; o < block.declination.size(); ++o)
-      block.declination[o].resize(needs.declination.test(o) ? static_cast<std::size_t>(count) : 0);
+  // Samples and lines are handed out in small pieces in increasing order, so that a thread
+  // slowed down by the machine does not hold the others up; a computer still sees its moments
+  // in time order, and which thread takes a piece changes no result.
+  constexpr std::int64_t kSamplePiece = 32;
+  std::atomic<std::int64_t> nextSample{0};
+  std::atomic<std::size_t> nextLine{0};
+  const std::size_t lineCount = lines.LineCount();
 
-    const int active = static_cast<int>(std::min<std::int64_t>(threads, count));
-    // Samples and lines are handed out in small pieces in increasing order, so that a thread
-    // slowed down by the machine does not hold the others up; a computer still sees its
-    // moments in time order, and which thread takes a piece changes no result.
-    constexpr std::int64_t kSamplePiece = 32;
-    std::atomic<std::int64_t> nextSample{0};
-    team.Run(active, [&](int k) {
-      MovedPositions pos;
-      MovedChartComputer& computer = *computers[static_cast<std::size_t>(k)];
-      for (;;) {
-        const std::int64_t from = nextSample.fetch_add(kSamplePiece);
-        if (from >= count) return;
-        const std::int64_t to = std::min(count, from + kSamplePiece);
-        for (std::int64_t j = from; j < to; ++j) {
-          if (broken.load(std::memory_order_relaxed)) return;
-          pos.Clear();
-          computer.ComputeAt(SampleMoment(grid.T1, grid.T2, n, first + j), pos);
-          const auto idx = static_cast<std::size_t>(j);
-          for (std::size_t o = 0; o < block.longitude.size(); ++o)
-            if (!block.longitude[o].empty()) block.longitude[o][idx] = pos.longitude[o];
-          for (std::size_t o = 0; o < block.declination.size(); ++o)
-            if (!block.declination[o].empty()) block.declination[o][idx] = pos.declination[o];
-          if (progress && progress->Broken()) {
-            broken.store(true, std::memory_order_relaxed);
-            return;
-          }
+  // Sizes the series of a block for the samples from `first` on. Every sample of the block
+  // writes every series kept (a block broken off is not used).
+  auto prepare = [&](SeriesBlock& block, std::int64_t first) {
+    block.first = first;
+    block.count = std::min(blockSamples, n - first);
+    for (std::size_t o = 0; o < block.longitude.size(); ++o)
+      block.longitude[o].resize(needs.longitude.test(o) ? static_cast<std::size_t>(block.count) : 0);
+    for (std::size_t o = 0; o < block.declination.size(); ++o)
+      block.declination[o].resize(needs.declination.test(o) ? static_cast<std::size_t>(block.count) : 0);
+    nextSample.store(0);
+  };
+  auto sample = [&](SeriesBlock& block, int k) {
+    MovedPositions pos;
+    MovedChartComputer& computer = *computers[static_cast<std::size_t>(k)];
+    const std::int64_t count = block.count;
+    for (;;) {
+      const std::int64_t from = nextSample.fetch_add(kSamplePiece);
+      if (from >= count) return;
+      const std::int64_t to = std::min(count, from + kSamplePiece);
+      for (std::int64_t j = from; j < to; ++j) {
+        if (broken.load(std::memory_order_relaxed)) return;
+        pos.Clear();
+        computer.ComputeAt(SampleMoment(grid.T1, grid.T2, n, block.first + j), pos);
+        const auto idx = static_cast<std::size_t>(j);
+        for (std::size_t o = 0; o < block.longitude.size(); ++o)
+          if (!block.longitude[o].empty()) block.longitude[o][idx] = pos.longitude[o];
+        for (std::size_t o = 0; o < block.declination.size(); ++o)
+          if (!block.declination[o].empty()) block.declination[o][idx] = pos.declination[o];
+        if (progress && progress->Broken()) {
+          broken.store(true, std::memory_order_relaxed);
+          return;
         }
       }
-    });
-    if (broken.load()) return {End::Broken};
-    // How far each object moves per sample lets the lines pass over what stays out of orb.
+    }
+  };
+  // How far each object moves per sample lets the lines pass over what stays out of orb.
+  auto measure = [&](SeriesBlock& block) {
     std::atomic<std::size_t> nextObject{0};
     team.Run(threads, [&](int) {
       for (std::size_t o; (o = nextObject.fetch_add(1)) < block.longitude.size();) block.MeasureStep(o);
     });
+  };
+  auto feed = [&](const SeriesBlock& block) {
+    for (std::size_t li; (li = nextLine.fetch_add(1)) < lineCount;) lines.Feed(block, li, li + 1);
+  };
 
-    const std::size_t lineCount = lines.LineCount();
-    // One line at a time: the work of a block sits in the few lines that are within orb.
-    constexpr std::size_t kLinePiece = 1;
-    std::atomic<std::size_t> nextLine{0};
-    team.Run(threads, [&](int) {
-      for (;;) {
-        const std::size_t from = nextLine.fetch_add(kLinePiece);
-        if (from >= lineCount) return;
-        lines.Feed(block, from, std::min(lineCount, from + kLinePiece));
-      }
+  SeriesBlock* ready = &blocks[0];  // sampled, its lines not fed yet
+  prepare(*ready, 0);
+  team.Run(threads, [&](int k) { sample(*ready, k); });
+  if (broken.load()) return {End::Broken};
+  measure(*ready);
+  for (;;) {
+    const std::int64_t nextFirst = ready->first + ready->count;
+    SeriesBlock* coming = ready == &blocks[0] ? &blocks[1] : &blocks[0];
+    const bool more = nextFirst < n;
+    if (more) prepare(*coming, nextFirst);
+    nextLine.store(0);
+    team.Run(threads, [&](int k) {
+      feed(*ready);
+      if (more) sample(*coming, k);
     });
+    if (broken.load()) return {End::Broken};
 
     // The lines grow with every block: stop before they exhaust the machine.
     if (heldBytes + static_cast<std::int64_t>(lines.MemoryBytes()) > budget) return {End::OverBudget};
 
     if (progress) {
-      const std::int64_t last = first + count - 1;
+      const std::int64_t last = ready->first + ready->count - 1;
       const double share = n > 1 ? static_cast<double>(last) / static_cast<double>(n - 1) : 1.0;
       progress->SetProgress(lo + RoundPercent(share * (hi - lo)));
     }
+    if (!more) break;
+    measure(*coming);
+    ready = coming;
   }
   return {};
 }
