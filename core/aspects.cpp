@@ -121,11 +121,13 @@ double LongitudeToRAFixed(double lon) { return EclipticPointRA(lon, FixedObliqui
 
 double LongitudeToRA(double lon, double T) { return EclipticPointRA(lon, TrueObliquity(T)); }
 
-double MidheavenAt(double T, double geoLongitude) { return MidheavenAt(T, geoLongitude, TrueObliquity(T)); }
+double MidheavenAt(double T, double geoLongitude) {
+  return MidheavenAtFromCos(T, geoLongitude, CosDeg(TrueObliquity(T)));
+}
 
-double MidheavenAt(double T, double geoLongitude, double obliquity) {
+double MidheavenAtFromCos(double T, double geoLongitude, double cosObliquity) {
   const double ramc = 15.0 * LocalSiderealTime(T, geoLongitude);
-  return DirectionAngle(CosDeg(ramc) * CosDeg(obliquity), SinDeg(ramc));
+  return DirectionAngle(CosDeg(ramc) * cosObliquity, SinDeg(ramc));
 }
 
 bool IsDayChart(const ChartRecord& chart) {

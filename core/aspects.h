@@ -59,8 +59,8 @@ double LongitudeToRA(double lon, double T);
 
 // Longitude 0..360 of the MC for T at a geographic longitude (east positive).
 double MidheavenAt(double T, double geoLongitude);
-// The same with the true obliquity of T given (TrueObliquity(T)).
-double MidheavenAt(double T, double geoLongitude, double obliquity);
+// The same from the cosine of the true obliquity of T.
+double MidheavenAtFromCos(double T, double geoLongitude, double cosObliquity);
 
 // The Sun stands in houses 7..12; undefined cusps count as night.
 bool IsDayChart(const ChartRecord& chart);

@@ -132,8 +132,10 @@ double EastPointLongitude(double ramc, double obliquity) {
 
 double CuspEquatorOffset(int k) { return 30.0 * k + 60.0; }
 
-double EclipticPointRA(double lambda, double obliquity) {
-  return Mod360(Ang(Cos(lambda), Cos(obliquity) * Sin(lambda)));
+double EclipticPointRA(double lambda, double obliquity) { return EclipticPointRAFromCos(lambda, Cos(obliquity)); }
+
+double EclipticPointRAFromCos(double lambda, double cosObliquity) {
+  return Mod360(Ang(Cos(lambda), cosObliquity * Sin(lambda)));
 }
 
 double PlacidusSemiArcSolve(double start, double ramc, double f, double r) {

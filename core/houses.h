@@ -47,6 +47,8 @@ double CuspEquatorOffset(int k);
 
 // Right ascension 0..360 of the ecliptic point of longitude lambda (latitude 0).
 double EclipticPointRA(double lambda, double obliquity);
+// The same from the cosine of the obliquity.
+double EclipticPointRAFromCos(double lambda, double cosObliquity);
 
 // The sign-change search of the Placidus system: the first x at which
 // r sin(ramc + f x) + cos x changes sign, walking up from `start` in steps of

@@ -280,10 +280,10 @@ double KeyPointLongitude(double T, double latitude, double longitude, BodyPositi
 double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth,
                         BodyPositionSource& bodies) {
   // Every right ascension at x takes the true obliquity of x.
-  const double e = TrueObliquity(x);
-  const double mc = MidheavenAt(x, longitude, e);
-  return Mod360(EclipticPointRA(mc, e) - EclipticPointRA(SunLongitude(x, bodies), e) -
-                EclipticPointRA(mcAtBirth, e) + EclipticPointRA(sunAtBirth, e));
+  const double ce = CosDeg(TrueObliquity(x));
+  const double mc = MidheavenAtFromCos(x, longitude, ce);
+  return Mod360(EclipticPointRAFromCos(mc, ce) - EclipticPointRAFromCos(SunLongitude(x, bodies), ce) -
+                EclipticPointRAFromCos(mcAtBirth, ce) + EclipticPointRAFromCos(sunAtBirth, ce));
 }
 
 }  // namespace
