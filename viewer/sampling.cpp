@@ -240,9 +240,10 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
   const int threads =
       static_cast<int>(std::clamp<std::int64_t>(ThreadCount(options), 1, std::max<std::int64_t>(1, n)));
   // About a hundred blocks per technique, so that the gauge moves smoothly on short runs too.
+  // Two blocks are held at a time (see below): each is at most half of blockSize per thread.
   constexpr std::int64_t kGaugeSteps = 100;
   const std::int64_t perThread = std::clamp<std::int64_t>(
-      (n + threads * kGaugeSteps - 1) / (threads * kGaugeSteps), 1, std::max<std::int64_t>(1, options.blockSize));
+      (n + threads * kGaugeSteps - 1) / (threads * kGaugeSteps), 1, std::max<std::int64_t>(1, options.blockSize / 2));
   const std::int64_t blockSamples = perThread * threads;
   const std::int64_t budget = options.memoryBudget > 0 ? options.memoryBudget : DefaultMemoryBudget();
 

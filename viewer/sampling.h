@@ -74,8 +74,9 @@ class CalculationProgress {
 
 struct SamplingOptions {
   int threads = 0;                // 0: every core
-  std::int64_t blockSize = 2048;  // samples per thread and block at most; fewer on short runs,
-                                  // so that the gauge moves about a hundred times per technique
+  std::int64_t blockSize = 2048;  // samples per thread in the two blocks held at a time, at
+                                  // most; fewer on short runs, so that the gauge moves about a
+                                  // hundred times per technique
   std::int64_t memoryBudget = 0;  // bytes the lines may hold; 0: a quarter of physical memory
   bool interpolate = true;        // bodies from an interpolated ephemeris where that pays
 };
