@@ -300,14 +300,8 @@ double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sun
 
 namespace {
 
-// The progressed moment of key 2: the moment nearest the first guess at which the key quantity,
-// moving on through the day, reaches the solar arc l, found on a grid of 15 minutes to either
-// side and bisected. Under the midnight Sun and in the polar night the quantity moves on by half
-// a turn at once, and an arc that falls into that step is reached at the step itself; so the
-// progressed moment never jumps from one target moment to the next. NaN when no cell within a
-// day reaches the arc.
-// The key quantity of key 2 at x, each moment computed once per search (neighbouring cells
-// share their ends, the search and the check share points); NaN where it cannot be had.
+// The key quantity of key 2 at x, each moment computed once per search (neighbouring cells of
+// the scan share their ends); NaN where it cannot be had.
 class KeyPointQuantity {
  public:
   KeyPointQuantity(double g, double latitude, double longitude, BodyPositionSource& bodies)
@@ -342,28 +336,10 @@ bool Reaches(double l, double qa, double qb) {
   return forward < 270.0 && Mod360(l - qa) > 0.0 && Mod360(l - qa) <= forward;
 }
 
-// The bisection of a cell [lo, hi] that reaches l, qlo = q(lo). Where the crossing near is
-// known (not NaN), a midpoint farther than `margin` from it is decided by it, as the quantity
-// there would decide it; only the midpoints near the crossing are computed.
-double BisectKeyCell(double lo, double hi, double qlo, double l, double near, double margin,
-                     KeyPointQuantity& q) {
-  bool haveQlo = !std::isnan(qlo);
+// The bisection of a cell [lo, hi] that reaches l, qlo = q(lo).
+double BisectKeyCell(double lo, double hi, double qlo, double l, KeyPointQuantity& q) {
   for (int pass = 0; pass < KeyBisections; ++pass) {
     const double m = 0.5 * (lo + hi);
-    if (!std::isnan(near) && m < near - margin) {
-      lo = m;
-      haveQlo = false;
-      continue;
-    }
-    if (!std::isnan(near) && m > near + margin) {
-      hi = m;
-      continue;
-    }
-    if (!haveQlo) {
-      qlo = q(lo);
-      haveQlo = true;
-      if (std::isnan(qlo)) return std::nan("");
-    }
     const double qm = q(m);
     if (std::isnan(qm)) break;
     if (Reaches(l, qlo, qm)) {
@@ -390,65 +366,66 @@ double ScanKeyPointTime(double firstGuess, double l, KeyPointQuantity& q) {
       const double qlo = q(lo);
       const double qhi = q(hi);
       if (std::isnan(qlo) || std::isnan(qhi) || !Reaches(l, qlo, qhi)) continue;
-      return BisectKeyCell(lo, hi, qlo, l, std::nan(""), 0.0, q);
+      return BisectKeyCell(lo, hi, qlo, l, q);
     }
   }
   return std::nan("");
 }
 
-// The same search started from the last one, for a target moment close after it: the crossing
-// is followed from where the last search found it, its cell is the one the scan would take when
-// no cell before it in the scan's order reaches the arc (the quantity moves on steadily, so
-// over the cells before it that is one test), and only the bisection's midpoints near the
-// crossing are computed. NaN when any of this does not hold; the scan then decides.
-double FollowKeyPointTime(double firstGuess, double l, const KeyedTimeSolver::KeyPointHint& hint,
+// The quantity gains about a turn per day of progressed time.
+constexpr double KeyRate = 360.0 / OneDay;  // degrees per century
+constexpr double Second = OneDay / 86400.0;
+// The followed crossing is taken within a quarter of a day of the first guess (see below).
+constexpr double FollowReach = OneDay / 4.0;
+// A correction this small ends the search: the secant slope is good to a small part of itself,
+// so the crossing is then known to well under a microsecond. It is above the noise of the
+// quantity's own root (about 1e-7 degree, 30 microseconds of progressed time).
+constexpr double FollowSettled = 1e-4 * Second;
+// The slope is measured over this much of progressed time: beyond the noise, within a cell.
+constexpr double MinSlopeBase = 5e-3 * Second;
+constexpr double MaxSlopeBase = KeyGrid;
+constexpr int MaxFollowPasses = 8;
+
+// The same search started from the last one, for a target moment after or near it: a secant
+// on the key quantity follows the crossing from where the last search found it, with the slope
+// measured there, so that a run usually computes the quantity once per sample. The quantity
+// moves on through the day monotonically, by steps of half a turn at most, and gains a turn in
+// about a day; so the crossings of one arc lie about a day apart, and a crossing within a
+// quarter of a day of the first guess is the one nearest it, in the cell the scan would take.
+// NaN when the secant does not settle there; the scan then decides.
+double FollowKeyPointTime(double firstGuess, double l, KeyedTimeSolver::KeyPointHint& hint,
                           KeyPointQuantity& q) {
   const double failed = std::nan("");
-  // The quantity gains a turn per day; the crossing sought moves with the first guess and the arc.
-  constexpr double Rate = 360.0 / OneDay;
-  // Beyond the noise of the quantity (about 1e-7 degree, 30 microseconds) and the secant's
-  // last step.
-  constexpr double Margin = 1.5e-9 * OneDay;
-  double xa = hint.result + (firstGuess - hint.firstGuess) + AngleDifference(hint.l, l) / Rate;
-  double xb = xa + OneDay / 86400.0;
-  double qa = q(xa), qb = q(xb);
-  if (std::isnan(qa) || std::isnan(qb)) return failed;
-  double da = AngleDifference(l, qa), db = AngleDifference(l, qb);
-  // The secant settles to the noise of the quantity: a step below a fifth of the margin.
-  double x = xb;
-  for (int pass = 0;; ++pass) {
-    if (pass == 8 || db == da) return failed;
-    x = xb - db * (xb - xa) / (db - da);
-    if (!std::isfinite(x) || std::fabs(x - xb) > KeyGrid) return failed;
-    if (std::fabs(x - xb) < 0.2 * Margin) break;
-    xa = xb;
-    da = db;
-    xb = x;
-    qb = q(xb);
-    if (std::isnan(qb)) return failed;
-    db = AngleDifference(l, qb);
+  double x = hint.result + AngleDifference(hint.l, l) / hint.slope;
+  for (int pass = 0; pass < MaxFollowPasses; ++pass) {
+    if (!(std::fabs(x - firstGuess) <= FollowReach)) return failed;
+    const double qx = q(x);
+    if (std::isnan(qx)) return failed;
+    if (hint.anchored) {
+      const double base = x - hint.anchorX;
+      if (std::fabs(base) > MaxSlopeBase) {
+        hint.anchored = hint.measured = false;
+      } else if (std::fabs(base) >= MinSlopeBase) {
+        const double slope = AngleDifference(hint.anchorQ, qx) / base;
+        // Far from a turn per day the quantity is not moving on steadily here.
+        if (!(slope > KeyRate / 8.0 && slope < KeyRate * 8.0)) return failed;
+        hint.slope = slope;
+        hint.measured = true;
+        hint.anchored = false;
+      }
+    }
+    if (!hint.anchored) {
+      hint.anchored = true;
+      hint.anchorX = x;
+      hint.anchorQ = qx;
+    }
+    const double step = -AngleDifference(l, qx) / hint.slope;
+    if (!std::isfinite(step) || std::fabs(step) > KeyGrid) return failed;
+    x += step;
+    if (hint.measured && std::fabs(step) <= FollowSettled)
+      return std::fabs(x - firstGuess) <= FollowReach ? x : failed;
   }
-  // The crossing's cell in the scan's order: side +1 holds (fg + i G, fg + (i + 1) G], side -1
-  // holds (fg - (i + 1) G, fg - i G].
-  const int side = x > firstGuess ? 1 : -1;
-  const double cells = std::floor(std::fabs(x - firstGuess) / KeyGrid);
-  if (!(cells >= 0.0 && cells < KeyCells)) return failed;
-  const int i = static_cast<int>(cells);
-  const double lo = firstGuess + (side > 0 ? i : -i - 1) * KeyGrid;
-  const double hi = lo + KeyGrid;
-  if (!(x > lo && x <= hi)) return failed;
-  // The cells the scan tries first cover [fg - i G, fg + i G], and (i, +1) as well before a
-  // cell on side -1: none of them may reach the arc, which for a quantity moving on steadily
-  // over less than half a turn is one test on their ends.
-  const double before = firstGuess + (-i) * KeyGrid;
-  const double after = side > 0 ? lo : (firstGuess + i * KeyGrid) + KeyGrid;
-  if (after > before) {
-    const double qBefore = q(before), qAfter = q(after);
-    if (std::isnan(qBefore) || std::isnan(qAfter)) return failed;
-    if (!(Mod360(qAfter - qBefore) < 180.0) || Reaches(l, qBefore, qAfter)) return failed;
-  }
-  // The bisection computes q(lo) itself where it first needs it.
-  return BisectKeyCell(lo, hi, std::nan(""), l, x, Margin, q);
+  return failed;
 }
 
 }  // namespace
@@ -498,6 +475,7 @@ double KeyedTimeSolver::SolveAt(int level, int key, double birthT, double target
     else if (key == 2) ref.g = KeyPointLongitude(birthT, latitude, longitude, direct_);
     else ref.g = SiderealTimeKey(birthT, longitude);
     ref.sunB = SunLongitude(birthT, direct_);
+    keyPointHints_ = {};  // they follow the quantity of another reference
   }
   const double g = ref.g;
   if (!std::isfinite(g) || IsUndefined(g)) return linear;
@@ -510,13 +488,16 @@ double KeyedTimeSolver::SolveAt(int level, int key, double birthT, double target
   if (key == 2) {
     KeyPointQuantity q(g, latitude, longitude, progressed);
     KeyPointHint& hint = keyPointHints_[static_cast<std::size_t>(level)];
-    double bracketed = hint.valid ? FollowKeyPointTime(firstGuess, l, hint, q) : std::nan("");
-    if (std::isnan(bracketed)) bracketed = ScanKeyPointTime(firstGuess, l, q);
-    hint.valid = !std::isnan(bracketed);
-    hint.firstGuess = firstGuess;
+    double found = hint.valid ? FollowKeyPointTime(firstGuess, l, hint, q) : std::nan("");
+    if (std::isnan(found)) {
+      found = ScanKeyPointTime(firstGuess, l, q);
+      hint = KeyPointHint{};
+      hint.slope = KeyRate;
+    }
+    hint.valid = !std::isnan(found);
     hint.l = l;
-    hint.result = bracketed;
-    return std::isnan(bracketed) ? linear : bracketed;
+    hint.result = found;
+    return std::isnan(found) ? linear : found;
   }
   // The secant iteration; NaN when it does not settle within a day of the first guess.
   const double secant = [&] {

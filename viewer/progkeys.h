@@ -45,7 +45,11 @@ class KeyedTimeSolver {
   // Where the last search of key 2 on a level ended, to start the next one from.
   struct KeyPointHint {
     bool valid = false;
-    double firstGuess = 0, l = 0, result = 0;
+    double l = 0, result = 0;
+    double slope = 0;       // of the key quantity there, degrees per century
+    bool measured = false;  // the slope was measured near the crossing, not assumed
+    bool anchored = false;  // a computed point to measure the slope from
+    double anchorX = 0, anchorQ = 0;
   };
 
  private:

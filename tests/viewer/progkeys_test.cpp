@@ -125,13 +125,15 @@ TEST(ProgressionKeys, DiurnalKeyStaysContinuousAtHighLatitudes) {
 
 // A solver kept over a run of target moments (settings read once, the reference moment's
 // values kept, key 2 followed from the last sample) gives what a fresh solve gives for each
-// moment: keys 1 and 3 to the bit, key 2 within one of its bisection's last intervals (13
-// microseconds of progressed time), at every kind of latitude, once and twice progressed; and
-// with the Sun from an interpolated ephemeris within a millisecond.
+// moment: keys 1 and 3 to the bit; key 2, whose follower settles on the crossing where the
+// fresh solve bisects to it, within the noise of the key quantity's own root and the
+// bisection's last interval (0.1 ms of progressed time, under 40 ms of the target moment), at
+// every kind of latitude, once and twice progressed; and with the Sun from an interpolated
+// ephemeris within a millisecond.
 TEST(ProgressionKeys, KeptSolverGivesTheFreshSolvesOfARun) {
   const double birth = DateToCenturies(1975, 6, 14, 6.5);
   const ApparentOptions opt = ApparentOptionsOf(*CurrentSettings());
-  const double cell = OneDay / 96.0 / std::ldexp(1.0, 26);
+  const double followed = 1e-4 * OneDay / 86400.0;
   struct Case {
     int key;
     double latitude;
@@ -149,7 +151,6 @@ TEST(ProgressionKeys, KeptSolverGivesTheFreshSolvesOfARun) {
     const double step = c.stepMinutes * OneDay / 1440.0;
     KeyedTimeSolver kept(opt);
     KeyedTimeSolver interpolated(std::make_shared<InterpolatedEphemeris>(opt), step);
-    int same = 0;
     const int n = 600;
     for (int i = 0; i < n; ++i) {
       // A jumping run: 600 moments spread over 20 years by a fixed stride modulo the span.
@@ -166,12 +167,10 @@ TEST(ProgressionKeys, KeptSolverGivesTheFreshSolvesOfARun) {
       if (c.key != 2) {
         ASSERT_EQ(fresh, a) << what;
       } else {
-        ASSERT_LE(std::fabs(fresh - a), (c.twice ? 2.0 : 1.0) * cell) << what;
+        ASSERT_LE(std::fabs(fresh - a), followed) << what;
       }
-      same += fresh == a;
       ASSERT_LE(std::fabs(fresh - b), OneDay / 86400.0 * 1e-3) << what;
     }
-    EXPECT_GT(same, n * (c.jumping ? 5 : 9) / 10) << "key " << c.key << " latitude " << c.latitude;
   }
 }
 
