@@ -277,13 +277,21 @@ double KeyPointLongitude(double T, double latitude, double longitude, BodyPositi
   return Mod360(root + w * AngleDifference(root, quarter));
 }
 
-double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth,
+// An ecliptic point whose right ascension is taken with the obliquities of many moments.
+struct EclipticPoint {
+  explicit EclipticPoint(double lambda) : cosL(CosDeg(lambda)), sinL(SinDeg(lambda)) {}
+  EclipticPoint(double cosLambda, double sinLambda) : cosL(cosLambda), sinL(sinLambda) {}
+  double RightAscension(double cosObliquity) const { return Mod360(DirectionAngle(cosL, cosObliquity * sinL)); }
+  double cosL, sinL;
+};
+
+double SolarKeyQuantity(double longitude, double x, const EclipticPoint& mcAtBirth, const EclipticPoint& sunAtBirth,
                         BodyPositionSource& bodies) {
-  // Every right ascension at x takes the true obliquity of x.
+  // Every right ascension at x takes the true obliquity of x; the MC's own is the RAMC.
   const double ce = CosDeg(TrueObliquity(x));
-  const double mc = MidheavenAtFromCos(x, longitude, ce);
-  return Mod360(EclipticPointRAFromCos(mc, ce) - EclipticPointRAFromCos(SunLongitude(x, bodies), ce) -
-                EclipticPointRAFromCos(mcAtBirth, ce) + EclipticPointRAFromCos(sunAtBirth, ce));
+  const double ramc = Mod360(15.0 * LocalSiderealTime(x, longitude));
+  return Mod360(ramc - EclipticPointRAFromCos(SunLongitude(x, bodies), ce) - mcAtBirth.RightAscension(ce) +
+                sunAtBirth.RightAscension(ce));
 }
 
 }  // namespace
@@ -295,7 +303,7 @@ double KeyPointLongitude(double T, double latitude, double longitude) {
 
 double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth) {
   DirectBodyPositions direct(CurrentOptions());
-  return SolarKeyQuantity(longitude, x, mcAtBirth, sunAtBirth, direct);
+  return SolarKeyQuantity(longitude, x, EclipticPoint(mcAtBirth), EclipticPoint(sunAtBirth), direct);
 }
 
 namespace {
@@ -475,12 +483,15 @@ double KeyedTimeSolver::SolveAt(int level, int key, double birthT, double target
     else if (key == 2) ref.g = KeyPointLongitude(birthT, latitude, longitude, direct_);
     else ref.g = SiderealTimeKey(birthT, longitude);
     ref.sunB = SunLongitude(birthT, direct_);
+    const EclipticPoint mc(ref.g), sun(ref.sunB);
+    ref.cosG = mc.cosL, ref.sinG = mc.sinL, ref.cosSunB = sun.cosL, ref.sinSunB = sun.sinL;
     keyPointHints_ = {};  // they follow the quantity of another reference
   }
   const double g = ref.g;
   if (!std::isfinite(g) || IsUndefined(g)) return linear;
 
   const double sunB = ref.sunB;
+  const EclipticPoint mcB(ref.cosG, ref.sinG), sunAtB(ref.cosSunB, ref.sinSunB);
   const double l = Mod360(SunLongitude(targetT, target) - sunB);
   const double firstGuess = key == 3 ? birthT + (targetT - birthT) / 366.2422 : linear;
   // Key 2 takes the moment nearest the first guess at which its quantity reaches the arc: the
@@ -507,7 +518,7 @@ double KeyedTimeSolver::SolveAt(int level, int key, double birthT, double target
     double dPrev = 0, s = 0;
     for (int i = 0; i < MaxKeyPasses; ++i) {
       double q;
-      if (key == 1) q = SolarKeyQuantity(longitude, x, g, sunB, progressed);
+      if (key == 1) q = SolarKeyQuantity(longitude, x, mcB, sunAtB, progressed);
       else q = Mod360(SiderealTimeKey(x, longitude2) - g);
       const double d = AngleDifference(l, q);
       if (!std::isfinite(d)) return failed;

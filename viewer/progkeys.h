@@ -63,6 +63,7 @@ class KeyedTimeSolver {
     double birthT = 0, latitude = 0, longitude = 0;
     double g = 0;     // the key quantity's reference value
     double sunB = 0;  // the Sun at the reference moment
+    double cosG = 1, sinG = 0, cosSunB = 1, sinSunB = 0;  // of g and sunB, for right ascensions
   };
   DirectBodyPositions direct_;  // the reference moment's Sun
   std::array<std::unique_ptr<BodyPositionSource>, 3> sun_;  // target, progressed once, twice
