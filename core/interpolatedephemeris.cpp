@@ -40,43 +40,46 @@ bool IsAngle(int body, int q) {
   return q == pqHelioLon || q == pqLon || q == pqRa;
 }
 
+double Reduce360(double x) { return ModReal(360, x); }
+
+// The fields of each body's position in the order of its quantities: what the series give at
+// the nodes and what a reader gets back from the polynomials.
+constexpr std::array<double SunApparent::*, SunQuantities> SunFields = {
+    &SunApparent::GeometricLongitude, &SunApparent::HelioLatitude, &SunApparent::Longitude, &SunApparent::Latitude,
+    &SunApparent::RightAscension,     &SunApparent::Declination,   &SunApparent::Distance};
+constexpr std::array<double MoonApparent::*, MoonQuantities> MoonFields = {
+    &MoonApparent::Longitude, &MoonApparent::Latitude, &MoonApparent::Distance, &MoonApparent::RightAscension,
+    &MoonApparent::Declination};
+constexpr std::array<double PlanetApparent::*, PlanetQuantities> PlanetFields = {
+    &PlanetApparent::HelioLongitude, &PlanetApparent::HelioLatitude, &PlanetApparent::HelioDistance,
+    &PlanetApparent::Longitude,      &PlanetApparent::Latitude,      &PlanetApparent::Distance,
+    &PlanetApparent::RightAscension, &PlanetApparent::Declination};
+
+template <class Position, std::size_t N>
+void ValuesOf(const Position& p, const std::array<double Position::*, N>& fields, double* v) {
+  for (std::size_t q = 0; q < N; ++q) v[q] = p.*fields[q];
+}
+
+// The fields from the quantities of the body, the angles reduced to 0..360.
+template <class Position, std::size_t N>
+void FieldsOf(const double* v, int body, const std::array<double Position::*, N>& fields, Position& p) {
+  for (std::size_t q = 0; q < N; ++q) p.*fields[q] = IsAngle(body, static_cast<int>(q)) ? Reduce360(v[q]) : v[q];
+}
+
 // The direct quantities of the body at TE.
 void DirectValues(int body, double TE, const ApparentOptions& opt, double* v) {
-  SunApparent sun;
   if (body == 1) {
     MoonApparent m;
     MoonApparentPositionTE(TE, opt, m);
-    v[mqLon] = m.Longitude;
-    v[mqLat] = m.Latitude;
-    v[mqDistance] = m.Distance;
-    v[mqRa] = m.RightAscension;
-    v[mqDec] = m.Declination;
-    return;
+    return ValuesOf(m, MoonFields, v);
   }
+  SunApparent sun;
   SunApparentPositionTE(TE, opt, sun);
-  if (body == 0) {
-    v[sqGeometric] = sun.GeometricLongitude;
-    v[sqHelioLat] = sun.HelioLatitude;
-    v[sqLon] = sun.Longitude;
-    v[sqLat] = sun.Latitude;
-    v[sqRa] = sun.RightAscension;
-    v[sqDec] = sun.Declination;
-    v[sqDistance] = sun.Distance;
-    return;
-  }
+  if (body == 0) return ValuesOf(sun, SunFields, v);
   PlanetApparent p;
   PlanetApparentPositionTE(body, TE, sun.Last, opt, p);
-  v[pqHelioLon] = p.HelioLongitude;
-  v[pqHelioLat] = p.HelioLatitude;
-  v[pqHelioDistance] = p.HelioDistance;
-  v[pqLon] = p.Longitude;
-  v[pqLat] = p.Latitude;
-  v[pqDistance] = p.Distance;
-  v[pqRa] = p.RightAscension;
-  v[pqDec] = p.Declination;
+  ValuesOf(p, PlanetFields, v);
 }
-
-double Reduce360(double x) { return ModReal(360, x); }
 
 }  // namespace
 
@@ -501,13 +504,7 @@ void EphemerisCursor::Sun(double T, SunApparent& out) {
     SunApparentPosition(T, Options(), out);
     return;
   }
-  out.GeometricLongitude = Reduce360(v[sqGeometric]);
-  out.HelioLatitude = v[sqHelioLat];
-  out.Longitude = Reduce360(v[sqLon]);
-  out.Latitude = v[sqLat];
-  out.RightAscension = Reduce360(v[sqRa]);
-  out.Declination = v[sqDec];
-  out.Distance = v[sqDistance];
+  FieldsOf(v, 0, SunFields, out);
   // Not the series' own Sun: a planet computed directly takes that again.
   out.Last.T = Undefined;
   out.Last.L = out.GeometricLongitude;
@@ -532,11 +529,7 @@ void EphemerisCursor::Moon(double T, MoonApparent& out) {
     return;
   }
   LunarNodeAndApogee(TE, Options(), out.Node, out.MeanApogee);
-  out.Longitude = Reduce360(v[mqLon]);
-  out.Latitude = v[mqLat];
-  out.Distance = v[mqDistance];
-  out.RightAscension = Reduce360(v[mqRa]);
-  out.Declination = v[mqDec];
+  FieldsOf(v, 1, MoonFields, out);
 }
 
 bool EphemerisCursor::TopocentricValues(TopocentricMoment& at) {
@@ -588,14 +581,7 @@ bool EphemerisCursor::Planet(int object, double T, const LastSunPosition& sun, P
   }
   double v[PlanetQuantities];
   if (!Values(object, EphemerisTime(T), v)) return PlanetApparentPosition(object, T, sun, Options(), out);
-  out.HelioLongitude = Reduce360(v[pqHelioLon]);
-  out.HelioLatitude = v[pqHelioLat];
-  out.HelioDistance = v[pqHelioDistance];
-  out.Longitude = Reduce360(v[pqLon]);
-  out.Latitude = v[pqLat];
-  out.Distance = v[pqDistance];
-  out.RightAscension = Reduce360(v[pqRa]);
-  out.Declination = v[pqDec];
+  FieldsOf(v, object, PlanetFields, out);
   return true;
 }
 
