@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "core/gui/dialogbuttons.h"
 #include "core/names.h"
 
 namespace orva {
@@ -30,18 +30,11 @@ TDD_AfterPolar::TDD_AfterPolar(QWidget* parent) : QDialog(parent) {
   layout->addWidget(ListBox1, 1);
   auto* panel = new QWidget(this);
   panel->setObjectName("Panel1");
-  auto* buttons = new QHBoxLayout(panel);
-  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", panel);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setDefault(true);
-  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", panel);
-  BitBtn2->setObjectName("BitBtn2");
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
+  const OkCancelButtons buttons = AddOkCancelRow(panel, new QHBoxLayout(panel), this);
+  BitBtn1 = buttons.ok;
+  BitBtn2 = buttons.cancel;
   layout->addWidget(panel);
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
