@@ -451,12 +451,23 @@ class SharedEphemeris {
   std::weak_ptr<InterpolatedEphemeris> current_;
 };
 
-// Whether a chart computed with this mask computes cusps (and so reads its moment's date).
-bool ReadsCusps(const ObjectMask& mask) {
-  for (int o = 18; o <= 29; ++o)
-    if (mask[static_cast<std::size_t>(o)] != 0) return true;
-  for (int o = 35; o <= 39; ++o)
-    if (mask[static_cast<std::size_t>(o)] != 0) return true;
+// The cusps and the points computed from them.
+bool IsCuspObject(int o) { return (o >= 18 && o <= 29) || (o >= 35 && o <= 39); }
+
+// Whether the formula names a cusp or a point computed from them.
+bool FormulaNamesCusps(const std::string& formula) {
+  const FormulaObjectSet named = FormulaObjects(formula);
+  for (int o = 0; o < ObjectCount; ++o)
+    if (named[static_cast<std::size_t>(o)] && IsCuspObject(o)) return true;
+  return false;
+}
+
+// Whether a chart computed with this mask computes cusps (and so reads its moment's date):
+// for a cusp of its own or for its formula point (formulaCusps: the formula names one).
+bool ReadsCusps(const ObjectMask& mask, bool formulaCusps) {
+  if (formulaCusps && mask[34] != 0) return true;
+  for (int o = 0; o < ObjectCount; ++o)
+    if (mask[static_cast<std::size_t>(o)] != 0 && IsCuspObject(o)) return true;
   return false;
 }
 
@@ -480,6 +491,7 @@ class TechniqueComputer : public MovedChartComputer {
         local_(local),
         settings_(CurrentSettings()),
         formula_(CurrentFormulaString()),
+        formulaCusps_(FormulaNamesCusps(formula_)),
         movedBodies_(ephemeris, PlanForSpacing(spacing * MovedRate(params))),
         support_(params.SupportChart, params.SupportChartUsesLocalChart,
                  std::make_shared<EphemerisCursor>(ephemeris, WatchPlan(spacing))),
@@ -508,7 +520,7 @@ class TechniqueComputer : public MovedChartComputer {
   // the cusps read the moment's date and clock time: without them it is not rewritten.
   bool Compute(ChartRecord& chart, double siderealSwitch) {
     if (!std::isfinite(chart.T)) return false;
-    if (ReadsCusps(chart.Mask)) CenturiesToMoment(chart.Moment, chart.T);
+    if (ReadsCusps(chart.Mask, formulaCusps_)) CenturiesToMoment(chart.Moment, chart.T);
     return ComputeChartObjects(chart, siderealSwitch, *settings_,
                                chart.Mask[34] != 0 ? std::string_view(formula_) : std::string_view(),
                                movedBodies_);
@@ -653,6 +665,7 @@ class TechniqueComputer : public MovedChartComputer {
   MomentRecord local_;
   SettingsPtr settings_;
   std::string formula_;
+  bool formulaCusps_;  // the formula names a cusp (the formula point then reads the date)
   EphemerisCursor movedBodies_;
   SupportChartBuilder support_;
   std::unique_ptr<KeyedTimeSolver> keys_;

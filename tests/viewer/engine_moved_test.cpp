@@ -260,3 +260,35 @@ TEST(EngineMovedCharts, ReturnChartHasTheObjectsTheNatalCopyWasCompletedWith) {
 
 }  // namespace
 }  // namespace orva
+
+namespace orva {
+namespace {
+
+TEST(EngineMovedCharts, FormulaOnCuspsTakesTheMovedMomentsDate) {
+  // The East Point houses read the chart's date: a formula point built on the Ascendant, with
+  // no cusp in the technique's own mask, must still see the moved moment's date.
+  ResetSettings();
+  UpdateSettings([](Settings& s) { s.HouseSystem = HouseEqualEastPoint; });
+  SetFormulaString(std::string{'\x12'});  // the Ascendant alone
+  TScan tr(1);
+  Kind0(tr, 1.0, 1, -1);
+  tr.Maska.fill(0);
+  tr.Maska[34] = 1;
+  const double t = MomentToCenturies(Local()) + 40 * OneDay;
+  MovedPositions pos;
+  pos.Clear();
+  TechniqueFactory(tr, Natal(), Local())()->ComputeAt(t, pos);
+  ChartRecord direct;
+  direct.Moment = Local();
+  direct.Mask.fill(0);
+  direct.Mask[18] = 1;
+  direct.T = t;
+  ASSERT_TRUE(CalcChart(direct, 1, Undefined));
+  ASSERT_FALSE(IsUndefined(pos.longitude[34]));
+  EXPECT_NEAR(0.0, AngleDifference(direct.GeoLong[18], pos.longitude[34]), 1e-9);
+  ResetFormulaString();
+  ResetSettings();
+}
+
+}  // namespace
+}  // namespace orva
