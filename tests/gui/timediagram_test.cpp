@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -59,11 +58,7 @@ class DiagramTest : public ::testing::Test {
     ResetSettings();
     ResetLineSettings();
     ResetPictureSettings();
-    dir_ = fs::temp_directory_path() /
-           ("orva_diagram_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = FreshTestFolder("orva_diagram");
     scans_ = testing::ShippedTechniques();
     first_ = &scans_->Items(0);
     second_ = &scans_->Items(1);

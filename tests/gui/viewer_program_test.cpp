@@ -60,11 +60,7 @@ class ProgramFolderTest : public ::testing::Test {
   void SetUp() override {
     EnsureGuiApp();
     ResetSettings();
-    folder_ = fs::temp_directory_path() /
-              ("orva_gui_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = FreshTestFolder("orva_gui");
     platform_.fontFamilies = {"DejaVu Sans"};
   }
   void TearDown() override {
