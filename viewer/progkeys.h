@@ -41,6 +41,8 @@ class KeyedTimeSolver {
   double Solve(int key, double birthT, double targetT, double latitude, double longitude, double latitude2,
                double longitude2);
   double SolveTwice(int key, double birthT, double targetT, double latitude, double longitude);
+  // Key 2's next search starts afresh rather than from the last one.
+  void StartRun() { keyPointHints_ = {}; }
 
   // Where the last search of key 2 on a level ended, to start the next one from.
   struct KeyPointHint {

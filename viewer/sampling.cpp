@@ -240,11 +240,19 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
   const int threads =
       static_cast<int>(std::clamp<std::int64_t>(ThreadCount(options), 1, std::max<std::int64_t>(1, n)));
   // About a hundred blocks per technique, so that the gauge moves smoothly on short runs too.
-  // Two blocks are held at a time (see below): each is at most half of blockSize per thread.
+  // Two blocks are held at a time (see below): each is at most half of blockSize per thread,
+  // rounded up to whole pieces (see below).
   constexpr std::int64_t kGaugeSteps = 100;
   const std::int64_t perThread = std::clamp<std::int64_t>(
       (n + threads * kGaugeSteps - 1) / (threads * kGaugeSteps), 1, std::max<std::int64_t>(1, options.blockSize / 2));
-  const std::int64_t blockSamples = perThread * threads;
+  // Samples and lines are handed out in small pieces in increasing order, so that a thread
+  // slowed down by the machine does not hold the others up; a computer still sees its moments
+  // in time order. The pieces lie on a grid of their own size, which only the number of samples
+  // sets, and each starts a run of the computer; so neither the threads nor which thread takes a
+  // piece change a result. Short runs get shorter pieces, so that the blocks, whole pieces,
+  // still move the gauge about a hundred times.
+  const std::int64_t piece = std::clamp<std::int64_t>(n / (kGaugeSteps * 8), 1, 32);
+  const std::int64_t blockSamples = (perThread * threads + piece - 1) / piece * piece;
   const std::int64_t budget = options.memoryBudget > 0 ? options.memoryBudget : DefaultMemoryBudget();
 
   std::vector<std::unique_ptr<MovedChartComputer>> computers;
@@ -257,10 +265,6 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
   // sampling.
   SeriesBlock blocks[2];
   std::atomic<bool> broken{false};
-  // Samples and lines are handed out in small pieces in increasing order, so that a thread
-  // slowed down by the machine does not hold the others up; a computer still sees its moments
-  // in time order, and which thread takes a piece changes no result.
-  constexpr std::int64_t kSamplePiece = 32;
   std::atomic<std::int64_t> nextSample{0};
   std::atomic<std::size_t> nextLine{0};
   const std::size_t lineCount = lines.LineCount();
@@ -281,9 +285,10 @@ CalculationResult SampleTechnique(const MovedChartFactory& factory, const Sampli
     MovedChartComputer& computer = *computers[static_cast<std::size_t>(k)];
     const std::int64_t count = block.count;
     for (;;) {
-      const std::int64_t from = nextSample.fetch_add(kSamplePiece);
+      const std::int64_t from = nextSample.fetch_add(piece);
       if (from >= count) return;
-      const std::int64_t to = std::min(count, from + kSamplePiece);
+      const std::int64_t to = std::min(count, from + piece);
+      computer.StartRun();
       for (std::int64_t j = from; j < to; ++j) {
         if (broken.load(std::memory_order_relaxed)) return;
         pos.Clear();
@@ -497,6 +502,10 @@ class TechniqueComputer : public MovedChartComputer {
                  std::make_shared<EphemerisCursor>(ephemeris, WatchPlan(spacing))),
         keys_(IsKeyed(params) ? std::make_unique<KeyedTimeSolver>(ephemeris, spacing) : nullptr),
         natalCopy_(natalCopy) {}
+
+  void StartRun() override {
+    if (keys_) keys_->StartRun();
+  }
 
   void ComputeAt(double t, MovedPositions& out) override {
     // Without a return chart the support chart is the natal copy itself.

@@ -57,6 +57,9 @@ class MovedChartComputer {
  public:
   virtual ~MovedChartComputer() = default;
   virtual void ComputeAt(double t, MovedPositions& out) = 0;
+  // A run of samples in time order begins: a computer that starts a search from the sample
+  // before drops it here, so that its values do not depend on the runs it took before.
+  virtual void StartRun() {}
 };
 using MovedChartFactory = std::function<std::unique_ptr<MovedChartComputer>()>;
 
@@ -75,7 +78,8 @@ class CalculationProgress {
 struct SamplingOptions {
   int threads = 0;                // 0: every core
   std::int64_t blockSize = 2048;  // samples per thread in the two blocks held at a time, at
-                                  // most; fewer on short runs, so that the gauge moves about a
+                                  // most (rounded up to whole pieces of up to 32 samples);
+                                  // fewer on short runs, so that the gauge moves about a
                                   // hundred times per technique
   std::int64_t memoryBudget = 0;  // bytes the lines may hold; 0: a quarter of physical memory
   bool interpolate = true;        // bodies from an interpolated ephemeris where that pays

@@ -1,7 +1,7 @@
 // A calculation with the bodies from the interpolated ephemeris against the same calculation
 // with every position computed directly: each shipped technique over a year at one minute
 // gives the same lines with the same events, each within a second (one test per technique, so
-// that they run side by side).
+// that they run side by side); and the same values on any threads.
 
 #include <gtest/gtest.h>
 
@@ -36,15 +36,51 @@ class EngineInterpolation : public ::testing::TestWithParam<int> {
   }
   void TearDown() override { ResetSettings(); }
 
-  static Outcome Run(const TScanList& scans, const ChartRecord& natal, const SamplingGrid& grid, bool interpolate) {
+  static Outcome Run(const TScanList& scans, const ChartRecord& natal, const SamplingGrid& grid, bool interpolate,
+                     int threads = 0, std::int64_t blockSize = SamplingOptions{}.blockSize) {
     const MomentRecord local = testing::Local();
     Outcome o;
     SamplingOptions options;
     options.interpolate = interpolate;
+    options.threads = threads;
+    options.blockSize = blockSize;
     o.result = CalculateAll(scans, natal, local, grid, nullptr, o.lines, options);
     return o;
   }
 };
+
+// The searches that start from the sample before (key 2's crossing, the returns) give every
+// shipped technique the same values whatever the threads and blocks: one thread against eight
+// with blocks of an odd size, bit for bit.
+TEST_F(EngineInterpolation, ShippedTechniquesGiveTheSameValuesOnAnyThreads) {
+  TScanList scans;
+  ASSERT_TRUE(scans.LoadFromFile(std::string(ORVA_DATA_DIR) + "/OrvaS.scn"));
+  for (int i = 0; i < scans.Count(); ++i) scans.Items(i).Use = true;
+  const ChartRecord natal = testing::Natal();
+#if defined(__SANITIZE_ADDRESS__)
+  const double days = 2.0;
+#else
+  const double days = 10.0;
+#endif
+  const double t1 = MomentToCenturies(testing::Local());
+  SamplingGrid grid;
+  std::string error;
+  ASSERT_TRUE(MakeSamplingGrid(t1, t1 + days * OneDay, TimeStepIndexOf("1min"), grid, error)) << error;
+  const Outcome one = Run(scans, natal, grid, true, 1);
+  const Outcome eight = Run(scans, natal, grid, true, 8, 37);
+  ASSERT_TRUE(one.result);
+  ASSERT_TRUE(eight.result);
+  ASSERT_EQ(one.lines.size(), eight.lines.size());
+  for (std::size_t i = 0; i < one.lines.size(); ++i) {
+    const TOrvaDDyn& a = *one.lines[i];
+    const TOrvaDDyn& b = *eight.lines[i];
+    const std::string what = "line " + std::to_string(i) + " of technique " + std::to_string(a.params.technique->Index);
+    ASSERT_EQ(a.Events().size(), b.Events().size()) << what;
+    for (std::size_t k = 0; k < a.Events().size(); ++k) EXPECT_EQ(a.Events()[k].T, b.Events()[k].T) << what;
+    ASSERT_EQ(a.Runs().size(), b.Runs().size()) << what;
+    for (std::size_t r = 0; r < a.Runs().size(); ++r) EXPECT_EQ(a.Runs()[r].values, b.Runs()[r].values) << what;
+  }
+}
 
 TEST_P(EngineInterpolation, ShippedTechniqueGivesTheDirectLinesAndEvents) {
   TScanList scans;
