@@ -90,13 +90,15 @@ Setup& TheSetup() {
 }
 
 // Samples of one technique one minute apart from the start of the year, as one thread of a
-// calculation takes them.
+// calculation takes them: in runs of 32, the pieces of a long calculation.
 void RunSamples(benchmark::State& state, const TScan& scan, bool interpolate = true) {
   Setup& s = TheSetup();
   auto computer = s.Computer(scan, interpolate);
   MovedPositions pos;
   double t = s.t1;
+  std::int64_t i = 0;
   for (auto _ : state) {
+    if (i++ % 32 == 0) computer->StartRun();
     pos.Clear();
     computer->ComputeAt(t, pos);
     benchmark::DoNotOptimize(pos);
