@@ -1,6 +1,5 @@
 #include "core/chart.h"
 
-#include <atomic>
 #include <cmath>
 
 #include "core/aspects.h"
@@ -16,23 +15,18 @@ namespace orva {
 namespace {
 
 
-std::atomic<int> ComputationsRunning{0};
+// Per thread: the threads of a calculation compute their charts side by side, and a counter
+// shared by all of them would be written by every sample.
 thread_local bool ComputingOnThisThread = false;
 
 // Marks one computation in progress; refuses a second one on the same thread.
 class BusyGuard {
  public:
   BusyGuard() : entered_(!ComputingOnThisThread) {
-    if (entered_) {
-      ComputingOnThisThread = true;
-      ComputationsRunning.fetch_add(1);
-    }
+    if (entered_) ComputingOnThisThread = true;
   }
   ~BusyGuard() {
-    if (entered_) {
-      ComputationsRunning.fetch_sub(1);
-      ComputingOnThisThread = false;
-    }
+    if (entered_) ComputingOnThisThread = false;
   }
   BusyGuard(const BusyGuard&) = delete;
   BusyGuard& operator=(const BusyGuard&) = delete;
@@ -97,7 +91,7 @@ std::string FormulaFor(const ChartRecord& c) { return c.Mask[34] != 0 ? CurrentF
 
 }  // namespace
 
-bool ChartBusy() { return ComputationsRunning.load() > 0; }
+bool ChartBusy() { return ComputingOnThisThread; }
 
 double VertexLongitude(double ramc, double obliquity, double latitude) {
   const double se = SinDeg(obliquity), ce = CosDeg(obliquity);

@@ -17,7 +17,7 @@
 
 namespace orva {
 
-// True while a chart computation runs on any thread.
+// True while a chart computation runs on the calling thread.
 bool ChartBusy();
 
 // Mode 0 derives T from the chart's moment (local time minus the zone);
