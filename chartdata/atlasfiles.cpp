@@ -201,7 +201,7 @@ FileResult RebuildAtlasIndex(TMultiFile& file, const std::filesystem::path& inde
     text += "[" + c.Name + "]\r\n";
     for (const std::string& r : c.Regions) text += r + "\r\n";
   }
-  return AtomicWriteFile(indexFileName, std::vector<std::uint8_t>(text.begin(), text.end()));
+  return AtomicWriteFile(indexFileName, text);
 }
 
 }  // namespace orva

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "chartdata/atomicfile.h"
 #include "chartdata/gui/addressdialog.h"
-#include "core/gui/dialogbuttons.h"
+#include "core/atomicfile.h"
 #include "core/conv.h"
+#include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/outsidefile.h"
 
@@ -75,7 +75,7 @@ void TDD_Data2::BitBtn1Click() {
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
   const std::string bytes = Utf8ToCp1251(text);
-  if (FileResult r = AtomicWriteFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end())); !r) {
+  if (FileResult r = AtomicWriteFile(path, bytes); !r) {
     ShowMessage(this, QString::fromStdString(r.message), "Notes", MessageButtons::Ok, MessageIcon::Error);
     return;
   }

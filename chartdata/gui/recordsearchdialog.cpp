@@ -136,11 +136,9 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
 
   {
     const OkCancelButtons buttons = AddOkCancelRow(this, outer, this, "OKBtn", "CancelBtn");
-    OKBtn = buttons.ok;
-    OKBtn->setDefault(false);  // Enter in the search text does not close the search
+    OKBtn = buttons.ok;  // the default button; Enter in the search text finds instead (keyPressEvent)
     CancelBtn = buttons.cancel;
   }
-  OKBtn->setDefault(true);
   resize(760, 520);
 
   if (!DirectoryListBox1->SetDirectory(startFolder)) DirectoryListBox1->SetDirectory(QDir::homePath().toStdString());

@@ -195,7 +195,6 @@ function atlasMinutes(entries, day) {
   return v + ({ SZ: 60, AR: 60, DZ: 120 }[m[4]] || 0);
 }
 
-// The offset in force at local noon of a day, from the periods themselves.
 // The offset in force at local noon of a day, from the periods themselves: the last period that
 // starts, by the clock before it, at or before that noon.
 function trueMinutes(periods, day) {
