@@ -30,40 +30,6 @@ std::string TrimRight(std::string_view s) {
   return std::string(s);
 }
 
-// The next code point of a UTF-8 text; false for a byte that starts no valid sequence (it is
-// then taken alone).
-bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t extra = 0;
-  if (c < 0x80) {
-    ++i;
-    cp = c;
-    return true;
-  }
-  if (c >= 0xC2 && c <= 0xDF)
-    extra = 1;
-  else if (c >= 0xE0 && c <= 0xEF)
-    extra = 2;
-  else if (c >= 0xF0 && c <= 0xF4)
-    extra = 3;
-  if (extra == 0 || i + extra >= s.size()) {
-    ++i;
-    return false;
-  }
-  char32_t v = c & (0x3Fu >> extra);
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const unsigned char n = static_cast<unsigned char>(s[i + k]);
-    if ((n & 0xC0) != 0x80) {
-      ++i;
-      return false;
-    }
-    v = (v << 6) | (n & 0x3Fu);
-  }
-  i += extra + 1;
-  cp = v;
-  return true;
-}
-
 char32_t UpperOf(char32_t c) {
   auto oddToEven = [](char32_t x) { return (x & 1) ? x - 1 : x; };
   auto evenToOdd = [](char32_t x) { return (x & 1) ? x : x - 1; };
@@ -102,7 +68,7 @@ std::string FoldForSearch(std::string_view text) {
   while (i < text.size()) {
     const std::size_t start = i;
     char32_t c = 0;
-    if (!NextCodePoint(text, i, c)) {  // not UTF-8: kept as it is
+    if (!DecodeUtf8(text, i, c)) {  // not UTF-8: kept as it is
       out.append(text.substr(start, i - start));
       continue;
     }

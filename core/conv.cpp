@@ -211,6 +211,11 @@ std::string Utf8Truncate(std::string_view text, std::size_t maxChars) {
   return std::string(text.substr(0, i));
 }
 
+bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& codePoint) {
+  codePoint = DecodeOne(text, i);
+  return codePoint != InvalidCodePoint;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

@@ -34,6 +34,10 @@ std::string Utf8Truncate(std::string_view text, std::size_t maxChars);
 // Appends the UTF-8 form of the code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// Decodes the character at text[i] into codePoint and advances i past it; false for a byte
+// that starts no valid sequence, which is passed over alone.
+bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& codePoint);
+
 // ------------------------------------------------------------ code pages ---
 
 enum class CodePage : std::uint8_t { Win1251, Dos866 };
