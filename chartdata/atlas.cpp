@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "chartdata/atlasfiles.h"
 #include "chartdata/townlines.h"
 #include "core/conv.h"
 #include "core/settings.h"
@@ -12,8 +13,8 @@ namespace orva {
 
 bool AtlasAvailable() {
   std::error_code ec;
-  return std::filesystem::is_regular_file(ProgramFolder() + "TOWNS.NDX", ec) &&
-         std::filesystem::is_regular_file(ProgramFolder() + "TOWNS.ND", ec);
+  return std::filesystem::is_regular_file(ProgramFolder() + AtlasIndexFileName, ec) &&
+         std::filesystem::is_regular_file(ProgramFolder() + AtlasTownsFileName, ec);
 }
 
 AtlasSelectionValues& AtlasSelection() {

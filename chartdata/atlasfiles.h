@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "chartdata/atomicfile.h"
+#include "core/atomicfile.h"
 
 namespace orva {
 

@@ -21,7 +21,7 @@
 
 #include "chartdata/atlas.h"
 #include "chartdata/atlas_testing.h"
-#include "chartdata/atomicfile.h"
+#include "core/atomicfile.h"
 #include "chartdata/gui/addressdialog.h"
 #include "chartdata/gui/homelocationdialog.h"
 #include "chartdata/gui/notesdialog.h"

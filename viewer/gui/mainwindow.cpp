@@ -26,7 +26,6 @@
 #include "core/gui/platform.h"
 #include "core/timescale.h"
 #include "core/aspects.h"
-#include "core/chart.h"
 #include "viewer/gui/linedraw.h"
 #include "viewer/gui/objectmaskdialog.h"
 #include "viewer/gui/optionsdialog.h"
@@ -399,7 +398,7 @@ void TForm1::BitBtn3Click() {
 
 void TForm1::BitBtn4Click() {
   if (!EditChartData(1, font(), "Natal", true, true, true, false)) return;
-  CalcChartEx(ChartSlot(0), 0, 1, Undefined);
+  RecomputeNatalChart();
   ClearResults();
 }
 
