@@ -541,7 +541,6 @@ std::uint8_t ChartDbFile::ReadRecord(ChartDbRecord& record) {
     return ReadOk;
   }
   // A line ends at CR LF, LF or CR alone, whichever the file uses.
-  lastEnd_.clear();
   int c = 0;
   while ((c = std::getc(file_)) != EOF && c != '\n' && c != '\r') lastRaw_ += static_cast<char>(c);
   if (c == EOF && std::ferror(file_)) return ReadIoError;

@@ -234,7 +234,6 @@ class EphemerisCursor final : public BodyPositionSource {
   double SunLongitude(double T) override;
   void Topocentric(int body, TopocentricMoment& at, double lon, double lat, double distance, double& topoLon,
                    double& topoLat) override;
-  const InterpolationPlan& Plan() const { return plan_; }
 
  private:
   double EphemerisTime(double T);
