@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -14,6 +16,7 @@
 
 #include "app/start.h"
 #include "chartdata/chartdb.h"
+#include "core/chart.h"
 #include "core/chartrecord.h"
 #include "core/gui/platform.h"
 #include "core/ini.h"
@@ -93,6 +96,43 @@ TEST_F(MainWindowCommandsTest, NatalObjectsEditChartZeroAndClearTheResultsEvenOn
   });
   Window().BitBtn12->click();
   EXPECT_EQ(ChartSlot(0).Mask[9], 0);
+}
+
+// Lines of the calculation that take natal object `object`.
+int NatalLinesOf(const LineList& lines, int object) {
+  int n = 0;
+  for (const auto& line : lines)
+    if (line->params.kind == LineKind::lkNatal && line->params.natalObject == object) ++n;
+  return n;
+}
+
+TEST_F(MainWindowCommandsTest, NatalObjectsSwitchedOnTakePartInTheNextCalculation) {
+  TForm1& w = Window();
+  ChartRecord& natal = ChartSlot(0);
+  ASSERT_EQ(natal.Mask[35], 0);
+  ASSERT_EQ(natal.Mask[37], 0);
+  ASSERT_EQ(natal.GeoLong[35], Undefined) << "the start-up computes only the wanted objects";
+  AnswerNextModalAs<TTD_OMaska>([](TTD_OMaska* d) {
+    d->ObjStatusButton[35]->UsedButton->click();  // "Тчк Фортуны"
+    d->ObjStatusButton[37]->UsedButton->click();  // "Прозерпина"
+    d->OKBtn->click();
+  });
+  w.BitBtn12->click();
+  // Both points at once, as "Натал" would compute them.
+  ChartRecord expected = natal;
+  CalcChartEx(expected, 0, 1, Undefined);
+  EXPECT_NE(natal.GeoLong[35], Undefined);
+  EXPECT_EQ(natal.GeoLong[35], expected.GeoLong[35]);
+  EXPECT_EQ(natal.GeoLong[37], expected.GeoLong[37]);
+
+  // A year at 12 h with the shipped techniques: both natal points have their lines.
+  w.BitBtn5->click();
+  QElapsedTimer t;
+  t.start();
+  while (w.Calculating() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_FALSE(w.Calculating());
+  EXPECT_GT(NatalLinesOf(w.Lines, 35), 0);
+  EXPECT_GT(NatalLinesOf(w.Lines, 37), 0);
 }
 
 TEST_F(MainWindowCommandsTest, TechniquesOpenTheListOnEveryTechniqueAndClearTheResults) {

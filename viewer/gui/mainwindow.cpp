@@ -476,9 +476,13 @@ void TForm1::RecomputeNatalChart() { CalcChartEx(ChartSlot(0), 0, 1, Undefined);
 void TForm1::BitBtn12Click() {
   ChartRecord& natal = ChartSlot(0);
   const std::string formula = CurrentFormulaString();
+  const ObjectMask before = natal.Mask;
   EditObjectMask(natal.Mask, font(), Q(natal.AstName) + " objects", true, this);
-  // A new formula moves the natal formula point as well.
-  if (CurrentFormulaString() != formula) RecomputeNatalChart();
+  // The chart holds only the objects it was computed for: an object wanted now that was not has
+  // no position yet, and a new formula moves the formula point.
+  bool newlyWanted = false;
+  for (std::size_t i = 0; i < before.size(); ++i) newlyWanted = newlyWanted || (before[i] == 0 && natal.Mask[i] != 0);
+  if (newlyWanted || CurrentFormulaString() != formula) RecomputeNatalChart();
   ClearResults();
 }
 
