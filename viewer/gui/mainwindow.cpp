@@ -218,7 +218,9 @@ TForm1::TForm1(TScanList& scans, CalculationProgress* progress, QWidget* parent)
   connect(BitBtn11, &QPushButton::clicked, this, &TForm1::BitBtn11Click);
   connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
   connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
-  connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int) { ListBox1Click(); });
+  // The details follow the selected line. The current row alone is no choice: the list takes its
+  // first row as current whenever it gains the focus without one.
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   PaintBox1->OnPaint = [this](Canvas& c, const QRect& r) { PaintBox1Paint(c, r); };
   PaintBox1->OnMouseMove = [this](int x, int y) { PaintBox1MouseMove(x, y); };
@@ -268,7 +270,9 @@ void TForm1::ClearResults() {
 }
 
 const TOrvaDDyn* TForm1::SelectedLine() const {
-  const int row = ListBox1->currentRow();
+  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+  if (selected.isEmpty()) return nullptr;
+  const int row = ListBox1->row(selected.front());
   if (row < 0 || row >= static_cast<int>(Lines.size())) return nullptr;
   return Lines[static_cast<std::size_t>(row)].get();
 }
