@@ -319,9 +319,16 @@ TEST_F(ProgramFolderTest, CalculateFillsTheListAndSelectsNoLine) {
   ASSERT_TRUE(w.isActiveWindow());
   Wait(50);
   ASSERT_GT(w.ListBox1->count(), 0);
+  EXPECT_TRUE(w.BitBtn5->hasFocus()) << "the button has its focus back";
+  EXPECT_EQ(w.ListBox1->currentRow(), -1);
   EXPECT_TRUE(w.ListBox1->selectedItems().isEmpty());
   EXPECT_EQ(w.SelectedLine(), nullptr);
   EXPECT_EQ(w.ListBox2->count(), 0) << "no details unasked";
+  // Tabbed into, the list marks its first line as current, and still shows nothing unasked.
+  w.ListBox1->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(w.ListBox1->currentRow(), 0);
+  EXPECT_EQ(w.SelectedLine(), nullptr);
+  EXPECT_EQ(w.ListBox2->count(), 0);
   // A click on the first line, current or not, shows its events.
   const QPoint at = w.ListBox1->visualItemRect(w.ListBox1->item(0)).center();
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

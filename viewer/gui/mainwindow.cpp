@@ -343,6 +343,9 @@ void TForm1::FinishCalculation(std::shared_ptr<LineList> lines, CalculationResul
   }
   calculating_ = false;
   SetCommandsEnabled(true);
+  // Disabled, the Calculate button handed the focus on to the list; it takes it back, so that the
+  // list does not mark its first line on the window's next activation.
+  if (focusWidget() == ListBox1) BitBtn5->setFocus(Qt::OtherFocusReason);
   if (outcome.end == CalculationResult::End::OverBudget)
     ShowMessage(this, Q(OverBudgetMessage(memoryBudget > 0 ? memoryBudget : DefaultMemoryBudget())));
   emit calculationFinished(completed);
