@@ -1,5 +1,5 @@
 // The main window's technique commands: natal objects, the technique list, the options,
-// technique profiles and the question on closing.
+// technique profiles and the question on closing; Qt's own windows among them speak Russian.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,8 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -264,6 +271,55 @@ TEST_F(MainWindowCommandsTest, AFailedSaveOnClosingIsReportedAndTheWindowStays) 
   platform_.answers = {MessageResult::No};
   Window().close();
   EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(MainWindowCommandsTest, QtsOwnWindowsSpeakRussianAfterTheStart) {
+  ASSERT_TRUE(fs::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() + "/qtbase_ru.qm"))
+      << "Debian's qt6-translations-l10n is not installed";
+  QtPlatform qt;  // the real windows, as a user meets them
+
+  // "Сохранить установки?" on closing.
+  AnswerNextModalAs<QMessageBox>([](QMessageBox* box) {
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text().toStdString(), "&Да");
+    EXPECT_EQ(box->button(QMessageBox::No)->text().toStdString(), "&Нет");
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(qt.ShowMessage(&Window(), QString::fromUtf8("Сохранить установки?"), QString(),
+                           MessageButtons::YesNo, MessageIcon::None),
+            MessageResult::No);
+
+  // A profile's open dialog.
+  AnswerNextModalAs<QFileDialog>([](QFileDialog* d) {
+    auto* name = d->findChild<QLabel*>("fileNameLabel");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "&Имя файла:");
+    auto* buttons = d->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().toStdString(), "Отмена");
+    d->reject();
+  });
+  FileDialogRequest request;
+  request.folder = QString::fromStdString(folder_.string());
+  request.filter = "Techniques Profile (*.als)";
+  EXPECT_TRUE(qt.OpenFileName(&Window(), request).isEmpty());
+
+  // The printer setup.
+  QPrinter printer;
+  QPrintDialog print(&printer, &Window());
+  EXPECT_EQ(print.windowTitle().toStdString(), "Печать");
+}
+
+TEST_F(MainWindowCommandsTest, MissingOrDamagedTranslationsAreSkippedAndChangeNothing) {
+  const QString yes = QString::fromUtf8("&Да");
+  ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes) << "the start loaded them";
+  const fs::path damaged = folder_ / "damaged";
+  fs::create_directories(damaged);
+  std::ofstream(damaged / "qtbase_ru.qm") << "not a catalogue";
+  for (const fs::path& folder : {folder_ / "none", damaged}) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_FALSE(LoadQtTranslations(QString::fromStdString(folder.string())));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes) << "the ones in use stay";
+  }
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The README's account for a new user stays in step with the program: it names every file that
 // keeps what a user changes, and the translations package it names is one the setup installs.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "chartdata/chartfiles_testing.h"
 #include "chartdata/favorites.h"
 #include "viewer/objectmaskfile.h"
 #include "viewer/rulershipfile.h"
@@ -17,13 +16,7 @@ namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using filetest::ReadBytes;
 
 const fs::path& SourceRoot() {
   static const fs::path root = fs::path(ORVA_DATA_DIR).parent_path();
@@ -39,7 +32,7 @@ std::string Section(const std::string& text, const std::string& heading) {
 }
 
 TEST(ReadmeTest, NamesEveryFileThatKeepsWhatAUserChanges) {
-  const std::string section = Section(ReadText(SourceRoot() / "README.md"), "Language, and what the program keeps");
+  const std::string section = Section(ReadBytes(SourceRoot() / "README.md"), "Language, and what the program keeps");
   ASSERT_FALSE(section.empty()) << "README.md has no section on what the program keeps";
   const std::string named[] = {
       std::string("\"") + TechniquesFileName + "\"",         std::string("\"") + MaskFileName + "\"",
@@ -52,10 +45,10 @@ TEST(ReadmeTest, NamesEveryFileThatKeepsWhatAUserChanges) {
 }
 
 TEST(ReadmeTest, TheQtTranslationsItNamesAreInstalledByTheSetup) {
-  const std::string section = Section(ReadText(SourceRoot() / "README.md"), "Language, and what the program keeps");
+  const std::string section = Section(ReadBytes(SourceRoot() / "README.md"), "Language, and what the program keeps");
   const std::string package = "qt6-translations-l10n";
   EXPECT_NE(section.find("`" + package + "`"), std::string::npos);
-  const std::string setup = ReadText(SourceRoot() / "cmake" / "setup.sh");
+  const std::string setup = ReadBytes(SourceRoot() / "cmake" / "setup.sh");
   const std::size_t list = setup.find("orva_packages=(");
   ASSERT_NE(list, std::string::npos);
   const std::string packages = setup.substr(list, setup.find(')', list) - list);
