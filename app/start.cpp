@@ -15,7 +15,8 @@ namespace orva {
 bool LoadQtTranslations(const QString& folder) {
   static QPointer<QTranslator> installed;
   auto* translator = new QTranslator(QCoreApplication::instance());
-  if (!translator->load(QStringLiteral("qtbase_ru"), folder) || !QCoreApplication::installTranslator(translator)) {
+  if (!translator->load(QStringLiteral("qtbase_ru"), folder) ||
+      !QCoreApplication::installTranslator(translator)) {
     delete translator;
     return false;
   }

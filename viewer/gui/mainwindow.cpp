@@ -488,7 +488,8 @@ void TForm1::BitBtn12Click() {
   // The chart holds only the objects it was computed for: an object wanted now that was not has
   // no position yet, and a new formula moves the formula point.
   bool newlyWanted = false;
-  for (std::size_t i = 0; i < before.size(); ++i) newlyWanted = newlyWanted || (before[i] == 0 && natal.Mask[i] != 0);
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] == 0 && natal.Mask[i] != 0) newlyWanted = true;
   if (newlyWanted || CurrentFormulaString() != formula) RecomputeNatalChart();
   ClearResults();
 }
