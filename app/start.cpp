@@ -1,13 +1,32 @@
 // The whole program's start: the viewer's start-up and windows with the chart data side's working set.
 #include "app/start.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QPointer>
+#include <QTranslator>
+
 #include "chartdata/chartdb.h"
 #include "chartdata/gui/chartbankdialog.h"
 #include "viewer/gui/progresspicture.h"
 
 namespace orva {
 
+bool LoadQtTranslations(const QString& folder) {
+  static QPointer<QTranslator> installed;
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QStringLiteral("qtbase_ru"), folder) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return false;
+  }
+  delete installed;  // an earlier start's
+  installed = translator;
+  return true;
+}
+
 std::unique_ptr<OrvaProgram> StartOrvaS(const std::string& programFolder) {
+  LoadQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   auto program = StartProgram(programFolder, [] { CreateOperatingBase(); });
   // A pass over the chart bank shows the bank's progress gauge of the start-up.
   if (program) {

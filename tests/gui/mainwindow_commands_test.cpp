@@ -1,5 +1,5 @@
 // The main window's technique commands: natal objects, the technique list, the options,
-// technique profiles and the question on closing.
+// technique profiles and the question on closing; Qt's own windows among them speak Russian.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,13 +7,23 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "app/start.h"
 #include "chartdata/chartdb.h"
+#include "core/chart.h"
 #include "core/chartrecord.h"
 #include "core/gui/platform.h"
 #include "core/ini.h"
@@ -93,6 +103,43 @@ TEST_F(MainWindowCommandsTest, NatalObjectsEditChartZeroAndClearTheResultsEvenOn
   });
   Window().BitBtn12->click();
   EXPECT_EQ(ChartSlot(0).Mask[9], 0);
+}
+
+// Lines of the calculation that take natal object `object`.
+int NatalLinesOf(const LineList& lines, int object) {
+  int n = 0;
+  for (const auto& line : lines)
+    if (line->params.kind == LineKind::lkNatal && line->params.natalObject == object) ++n;
+  return n;
+}
+
+TEST_F(MainWindowCommandsTest, NatalObjectsSwitchedOnTakePartInTheNextCalculation) {
+  TForm1& w = Window();
+  ChartRecord& natal = ChartSlot(0);
+  ASSERT_EQ(natal.Mask[35], 0);
+  ASSERT_EQ(natal.Mask[37], 0);
+  ASSERT_EQ(natal.GeoLong[35], Undefined) << "the start-up computes only the wanted objects";
+  AnswerNextModalAs<TTD_OMaska>([](TTD_OMaska* d) {
+    d->ObjStatusButton[35]->UsedButton->click();  // "Тчк Фортуны"
+    d->ObjStatusButton[37]->UsedButton->click();  // "Прозерпина"
+    d->OKBtn->click();
+  });
+  w.BitBtn12->click();
+  // Both points at once, as "Натал" would compute them.
+  ChartRecord expected = natal;
+  CalcChartEx(expected, 0, 1, Undefined);
+  EXPECT_NE(natal.GeoLong[35], Undefined);
+  EXPECT_EQ(natal.GeoLong[35], expected.GeoLong[35]);
+  EXPECT_EQ(natal.GeoLong[37], expected.GeoLong[37]);
+
+  // A year at 12 h with the shipped techniques: both natal points have their lines.
+  w.BitBtn5->click();
+  QElapsedTimer t;
+  t.start();
+  while (w.Calculating() && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_FALSE(w.Calculating());
+  EXPECT_GT(NatalLinesOf(w.Lines, 35), 0);
+  EXPECT_GT(NatalLinesOf(w.Lines, 37), 0);
 }
 
 TEST_F(MainWindowCommandsTest, TechniquesOpenTheListOnEveryTechniqueAndClearTheResults) {
@@ -224,6 +271,55 @@ TEST_F(MainWindowCommandsTest, AFailedSaveOnClosingIsReportedAndTheWindowStays) 
   platform_.answers = {MessageResult::No};
   Window().close();
   EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(MainWindowCommandsTest, QtsOwnWindowsSpeakRussianAfterTheStart) {
+  ASSERT_TRUE(fs::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() + "/qtbase_ru.qm"))
+      << "Debian's qt6-translations-l10n is not installed";
+  QtPlatform qt;  // the real windows, as a user meets them
+
+  // "Сохранить установки?" on closing.
+  AnswerNextModalAs<QMessageBox>([](QMessageBox* box) {
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text().toStdString(), "&Да");
+    EXPECT_EQ(box->button(QMessageBox::No)->text().toStdString(), "&Нет");
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(qt.ShowMessage(&Window(), QString::fromUtf8("Сохранить установки?"), QString(),
+                           MessageButtons::YesNo, MessageIcon::None),
+            MessageResult::No);
+
+  // A profile's open dialog.
+  AnswerNextModalAs<QFileDialog>([](QFileDialog* d) {
+    auto* name = d->findChild<QLabel*>("fileNameLabel");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "&Имя файла:");
+    auto* buttons = d->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().toStdString(), "Отмена");
+    d->reject();
+  });
+  FileDialogRequest request;
+  request.folder = QString::fromStdString(folder_.string());
+  request.filter = "Techniques Profile (*.als)";
+  EXPECT_TRUE(qt.OpenFileName(&Window(), request).isEmpty());
+
+  // The printer setup.
+  QPrinter printer;
+  QPrintDialog print(&printer, &Window());
+  EXPECT_EQ(print.windowTitle().toStdString(), "Печать");
+}
+
+TEST_F(MainWindowCommandsTest, MissingOrDamagedTranslationsAreSkippedAndChangeNothing) {
+  const QString yes = QString::fromUtf8("&Да");
+  ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes) << "the start loaded them";
+  const fs::path damaged = folder_ / "damaged";
+  fs::create_directories(damaged);
+  std::ofstream(damaged / "qtbase_ru.qm") << "not a catalogue";
+  for (const fs::path& folder : {folder_ / "none", damaged}) {
+    SCOPED_TRACE(folder.string());
+    EXPECT_FALSE(LoadQtTranslations(QString::fromStdString(folder.string())));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes) << "the ones in use stay";
+  }
 }
 
 }  // namespace

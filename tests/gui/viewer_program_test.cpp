@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QThread>
@@ -294,6 +295,49 @@ TEST_F(ProgramFolderTest, CalculateListsLinesInTechniqueOrderAndALineShowsItsEve
   // Selecting nothing clears the details.
   w.ListBox1->setCurrentRow(-1);
   EXPECT_EQ(w.ListBox2->count(), 0);
+}
+
+TEST_F(ProgramFolderTest, CalculateFillsTheListAndSelectsNoLine) {
+  CopyData("OrvaS.scn");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  TForm1& w = *program_->form1;
+  CenturiesToMoment(w.TMaxMoment, MomentToCenturies(w.TMinMoment) + 90 * OneDay);
+  w.show();
+  w.activateWindow();
+  for (int i = 0; i < 100 && !w.isActiveWindow(); ++i) Wait(10);
+  ASSERT_TRUE(w.isActiveWindow());
+  // Clicked with the mouse, the button has the focus when it is disabled for the run.
+  w.BitBtn5->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(w.BitBtn5->hasFocus());
+  w.BitBtn5->click();
+  ASSERT_TRUE(w.Calculating());
+  ASSERT_TRUE(WaitForCalculation());
+  // The progress window has gone: the window manager activates the main window again.
+  w.activateWindow();
+  for (int i = 0; i < 100 && !w.isActiveWindow(); ++i) Wait(10);
+  ASSERT_TRUE(w.isActiveWindow());
+  Wait(50);
+  ASSERT_GT(w.ListBox1->count(), 0);
+  EXPECT_TRUE(w.BitBtn5->hasFocus()) << "the button has its focus back";
+  EXPECT_EQ(w.ListBox1->currentRow(), -1);
+  EXPECT_TRUE(w.ListBox1->selectedItems().isEmpty());
+  EXPECT_EQ(w.SelectedLine(), nullptr);
+  EXPECT_EQ(w.ListBox2->count(), 0) << "no details unasked";
+  // Tabbed into, the list marks its first line as current, and still shows nothing unasked.
+  w.ListBox1->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(w.ListBox1->currentRow(), 0);
+  EXPECT_EQ(w.SelectedLine(), nullptr);
+  EXPECT_EQ(w.ListBox2->count(), 0);
+  // A click on the first line, current or not, shows its events.
+  const QPoint at = w.ListBox1->visualItemRect(w.ListBox1->item(0)).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, at, w.ListBox1->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.ListBox1->viewport(), &click);
+  }
+  EXPECT_EQ(w.SelectedLine(), w.Lines[0].get());
+  EXPECT_EQ(static_cast<std::size_t>(w.ListBox2->count()), w.Lines[0]->Events().size());
 }
 
 TEST_F(ProgramFolderTest, BreakStopsALongRunWithoutFalseEvents) {

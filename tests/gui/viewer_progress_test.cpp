@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,37 @@ TEST(ProgressWindowTest, StartShowsTextAndResetsBreakWithOrWithoutTheButton) {
   w.StopProgress();
   w.StopProgress();  // closing a hidden window is harmless
   EXPECT_FALSE(w.isVisible());
+}
+
+// Waits up to 1 s for the window to become the active one.
+bool BecomesActive(QWidget& w) {
+  for (int i = 0; i < 100 && !w.isActiveWindow(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  return w.isActiveWindow();
+}
+
+TEST(ProgressWindowTest, AStartBringsBackAWindowMinimizedByTheUser) {
+  EnsureGuiApp();
+  // Minimized during a run, then hidden by its end or still shown when the next run starts.
+  for (bool stoppedBetween : {true, false}) {
+    SCOPED_TRACE(stoppedBetween ? "stopped between" : "still shown");
+    TTT_Progr w;
+    QWidget other;  // the main window, active while the progress window is away
+    w.StartProgress("", "Calculate ...", true);
+    w.showMinimized();
+    if (stoppedBetween) w.StopProgress();
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(BecomesActive(other));
+    w.StartProgress("", "Calculate ...", true);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen),
+              Qt::WindowNoState);
+    EXPECT_TRUE(BecomesActive(w)) << "its Break button takes the keyboard at once";
+  }
 }
 
 TEST(ProgressWindowTest, BreakZeroesTheGaugeUntilTheNextProgress) {

@@ -218,7 +218,9 @@ TForm1::TForm1(TScanList& scans, CalculationProgress* progress, QWidget* parent)
   connect(BitBtn11, &QPushButton::clicked, this, &TForm1::BitBtn11Click);
   connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
   connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
-  connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int) { ListBox1Click(); });
+  // The details follow the selected line. The current row alone is no choice: the list takes its
+  // first row as current whenever it gains the focus without one.
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::ListBox1Click);
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   PaintBox1->OnPaint = [this](Canvas& c, const QRect& r) { PaintBox1Paint(c, r); };
   PaintBox1->OnMouseMove = [this](int x, int y) { PaintBox1MouseMove(x, y); };
@@ -268,7 +270,9 @@ void TForm1::ClearResults() {
 }
 
 const TOrvaDDyn* TForm1::SelectedLine() const {
-  const int row = ListBox1->currentRow();
+  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+  if (selected.isEmpty()) return nullptr;
+  const int row = ListBox1->row(selected.front());
   if (row < 0 || row >= static_cast<int>(Lines.size())) return nullptr;
   return Lines[static_cast<std::size_t>(row)].get();
 }
@@ -339,6 +343,9 @@ void TForm1::FinishCalculation(std::shared_ptr<LineList> lines, CalculationResul
   }
   calculating_ = false;
   SetCommandsEnabled(true);
+  // Disabled, the Calculate button handed the focus on to the list; it takes it back, so that the
+  // list does not mark its first line on the window's next activation.
+  if (focusWidget() == ListBox1) BitBtn5->setFocus(Qt::OtherFocusReason);
   if (outcome.end == CalculationResult::End::OverBudget)
     ShowMessage(this, Q(OverBudgetMessage(memoryBudget > 0 ? memoryBudget : DefaultMemoryBudget())));
   emit calculationFinished(completed);
@@ -476,9 +483,14 @@ void TForm1::RecomputeNatalChart() { CalcChartEx(ChartSlot(0), 0, 1, Undefined);
 void TForm1::BitBtn12Click() {
   ChartRecord& natal = ChartSlot(0);
   const std::string formula = CurrentFormulaString();
+  const ObjectMask before = natal.Mask;
   EditObjectMask(natal.Mask, font(), Q(natal.AstName) + " objects", true, this);
-  // A new formula moves the natal formula point as well.
-  if (CurrentFormulaString() != formula) RecomputeNatalChart();
+  // The chart holds only the objects it was computed for: an object wanted now that was not has
+  // no position yet, and a new formula moves the formula point.
+  bool newlyWanted = false;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] == 0 && natal.Mask[i] != 0) newlyWanted = true;
+  if (newlyWanted || CurrentFormulaString() != formula) RecomputeNatalChart();
   ClearResults();
 }
 

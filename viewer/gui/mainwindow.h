@@ -110,7 +110,7 @@ class TForm1 : public TOrvaFontForm {
   bool Calculating() const { return calculating_; }
   // Bytes the lines of a calculation may hold; 0: the default share of physical memory.
   std::int64_t memoryBudget = 0;
-  // The selected line, or null.
+  // The selected line (not merely the current row), or null.
   const TOrvaDDyn* SelectedLine() const;
 
  signals:

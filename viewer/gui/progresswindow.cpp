@@ -73,8 +73,11 @@ void TTT_Progr::StartProgress(const std::string& caption, const std::string& tex
   BitBtn1->setText(QString::fromUtf8("Прервать"));
   BitBtn1->setVisible(showBreak);
   Gauge1->setValue(0);
-  show();
+  // A window minimized during an earlier run would stay an icon: every run shows it as made,
+  // on top and with the keyboard on its Break button.
+  showNormal();
   raise();
+  activateWindow();
 }
 
 void TTT_Progr::SetProgress(int percent) {
