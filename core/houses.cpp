@@ -287,7 +287,11 @@ void CuspsFromRamc(int system, double ramc, double eps, double phi, HouseCusps& 
       KochCusps(ramc, eps, phi, cusps);
       break;
     case HouseEqualAscendant: {
-      const double asc = Oblique(ramc + 90.0, tp, ce, se);
+      // The Ascendant is the ecliptic's point on the eastern horizon, within the half turn
+      // after the MC. Within the polar circle the formula gives the western one, the setting
+      // point, for part of the sidereal day.
+      double asc = Oblique(ramc + 90.0, tp, ce, se);
+      if (AngleDifference(EclipticFromRA(ramc, ce), asc) < 0.0) asc += 180.0;
       for (int k = 1; k <= 12; ++k) cusps[k - 1] = asc + 30.0 * (k - 1);
       break;
     }

@@ -414,6 +414,22 @@ TEST_F(HousesTest, DayOrNightAndThePartOfFortuneFollowTheTopocentricHorizon) {
   EXPECT_GT(nights, 200);
 }
 
+TEST_F(HousesTest, EqualHousesBeginAtTheRisingPointOfTheEcliptic) {
+  // Within the polar circle the Ascendant's formula gives the setting point for part of the
+  // sidereal day; the equal houses begin at the point on the eastern horizon at any latitude.
+  for (double phi : {0.0, 45.0, 66.0, 66.6, 69.0, 75.0, 80.0, 85.0, 89.0, -69.0, -80.0, -89.0}) {
+    for (double ramc = 0.1; ramc < 360.0; ramc += 0.5) {
+      HouseCusps c;
+      CuspsFromRamc(HouseEqualAscendant, ramc, 23.44, phi, c);
+      const SkyPlace asc = EclipticPointInTheSky(c[0], ramc, 23.44, phi);
+      ASSERT_NEAR(asc.altitude, 0.0, 1e-7) << phi << " " << ramc;
+      ASSERT_LT(asc.hourAngle, 0.0) << "the Ascendant sets: lat " << phi << " ramc " << ramc;
+      ASSERT_TRUE(RunInOrder(c));
+      for (int k = 2; k <= 12; ++k) ASSERT_NEAR(Dist(c[k - 1], c[0] + 30.0 * (k - 1)), 0.0, 1e-9);
+    }
+  }
+}
+
 TEST_F(HousesTest, TopocentricCuspOfTheFirstHouseIsTheAscendant) {
   for (double phi : {-60.0, -10.0, 0.0, 33.0, 64.0}) {
     for (double ramc : {0.0, 45.0, 200.0}) {
