@@ -311,18 +311,34 @@ void CuspsFromRamc(int system, double ramc, double eps, double phi, HouseCusps& 
   }
 }
 
-HouseSettings CurrentHouseSettings() {
+HouseSettings CurrentHouseSettings() { return HouseSettingsOf(*CurrentSettings()); }
+
+HouseSettings HouseSettingsOf(const Settings& g) {
   HouseSettings s;
-  const SettingsPtr g = CurrentSettings();
-  s.System = g->HouseSystem;
-  s.PolarMode = g->PolarHouseMode;
-  s.PolarLatitudeLimit = g->PolarLatitudeLimit;
+  s.System = g.HouseSystem;
+  s.PolarMode = g.PolarHouseMode;
+  s.PolarLatitudeLimit = g.PolarLatitudeLimit;
   return s;
+}
+
+namespace {
+
+// The high-latitude rule replaces the system at this packed latitude.
+bool ReplacedAtLatitude(const HouseSettings& settings, double packedLatitude) {
+  const int s = settings.System;
+  return std::abs(packedLatitude) > settings.PolarLatitudeLimit && !(s >= 5 && s <= 9);
+}
+
+}  // namespace
+
+int FromMcHouseSystem(const HouseSettings& settings, double packedLatitude) {
+  if (settings.PolarMode == 1 && ReplacedAtLatitude(settings, packedLatitude)) return HouseOneDayEastPoints;
+  return settings.System;
 }
 
 int EffectiveHouseSystem(const HouseSettings& settings, double packedLatitude) {
   const int s = settings.System;
-  if (std::abs(packedLatitude) > settings.PolarLatitudeLimit && !(s >= 5 && s <= 9)) {
+  if (ReplacedAtLatitude(settings, packedLatitude)) {
     if (settings.PolarMode == 0) {
       // Without an answer (Cancel, or no window to ask in) the system of
       // these settings stays.

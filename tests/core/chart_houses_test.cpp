@@ -430,6 +430,47 @@ TEST_F(HousesTest, EqualHousesBeginAtTheRisingPointOfTheEcliptic) {
   }
 }
 
+TEST_F(HousesTest, CuspsFromAnMcTakeTheHighLatitudeRuleOfTheChart) {
+  // At 70 degrees north Placidus from the MC 281.86 gave cusp 3 = cusp 11 and cusp 5 = cusp 9,
+  // and Koch the Ascendant at 131.65 where Placidus had 311.66. A moved chart takes the system
+  // its chart takes: above the limit, with the rule of a running program, system 9.
+  HouseSettings hs;
+  hs.PolarMode = 1;
+  struct Case {
+    int system, mode;
+    double latitude;
+    int expected;
+  };
+  const Case cases[] = {
+      {HousePlacidus, 1, 70.0, HouseOneDayEastPoints},  {HouseKoch, 1, -70.0, HouseOneDayEastPoints},
+      {HouseTopocentric, 1, 66.0001, HouseOneDayEastPoints}, {HouseMorinus, 1, 80.0, HouseOneDayEastPoints},
+      {HousePlacidus, 1, 66.0, HousePlacidus},          {HouseEqualAscendant, 1, 80.0, HouseEqualAscendant},
+      {HouseEqualMC, 1, 80.0, HouseEqualMC},            {HouseSolar, 1, 80.0, HouseSolar},
+      {HousePlacidus, 2, 70.0, HousePlacidus},          {HousePlacidus, 0, 70.0, HousePlacidus},
+  };
+  SetHighLatitudeChooser(&ChooseSolar);  // a moved chart never asks
+  for (const Case& k : cases) {
+    hs.System = k.system;
+    hs.PolarMode = k.mode;
+    EXPECT_EQ(FromMcHouseSystem(hs, k.latitude), k.expected) << k.system << " " << k.mode << " " << k.latitude;
+  }
+  EXPECT_EQ(CurrentSettings()->HouseSystem, 0);
+
+  const double T = DateToCenturies(2024, 3, 20, 5.5);
+  const double eps = TrueObliquity(T);
+  for (int system : {HousePlacidus, HouseKoch}) {
+    hs.System = system;
+    hs.PolarMode = 1;
+    for (double lat : {70.0, -70.0}) {
+      HouseCusps c;
+      CalcHouseCuspsFromMC(c, 281.86, 300.0, T, 22.0, lat, FromMcHouseSystem(hs, lat));
+      EXPECT_TRUE(RunInOrder(c)) << system << " " << lat;
+      EXPECT_LT(Dist(c[9], 281.86), 0.01);  // system 9 steps by twelfths of its own day
+      EXPECT_TRUE(OnTheirSides(c, EclipticPointRA(c[9], eps), eps)) << system << " " << lat;
+    }
+  }
+}
+
 TEST_F(HousesTest, TopocentricCuspOfTheFirstHouseIsTheAscendant) {
   for (double phi : {-60.0, -10.0, 0.0, 33.0, 64.0}) {
     for (double ramc : {0.0, 45.0, 200.0}) {
