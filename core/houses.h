@@ -58,14 +58,19 @@ double EclipticPointRAFromCos(double lambda, double cosObliquity);
 // (it never would), or for input that is not a number.
 double PlacidusSemiArcSolve(double start, double ramc, double f, double r);
 
-// One topocentric cusp k = 1..6; latitude, obliquity and ramc in radians, the
-// cusp in radians 0..2 pi.
+// One topocentric cusp k = 1..6: the house circle's intersection with the
+// ecliptic on the cusp's side of the meridian (east for 1..3, the IC for 4,
+// west for 5 and 6); latitude, obliquity and ramc in radians, the cusp in
+// radians 0..2 pi.
 void TopocentricCusp(int k, double& cusp, double latitude, double obliquity, double ramc);
 
 // The cusps of a system that depends only on the sidereal angle: systems 0..5
 // and 10, for the RAMC (degrees, any turn), obliquity and latitude phi in
 // -90..90. Cusps are not reduced (cusp + 180, cusp + 30 (k - 1) may reach 360
-// and more). Other systems give all cusps Undefined.
+// and more). Other systems give all cusps Undefined. The Ascendant of system 5
+// is the rising point at every latitude; a Topocentric cusp whose house circle
+// crosses the ecliptic beyond the horizon lies on the Ascendant or Descendant
+// (an empty house).
 void CuspsFromRamc(int system, double ramc, double obliquity, double phi, HouseCusps& cusps);
 
 // The settings the cusp computation reads, taken once per computation.
