@@ -247,12 +247,8 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
   for (int i = 18; i <= 29; ++i) cuspsWanted = cuspsWanted || want(i);
   for (int i = 35; i <= 39; ++i) cuspsWanted = cuspsWanted || want(i);
   if (cuspsWanted) {
-    HouseSettings hs;
-    hs.System = set.HouseSystem;
-    hs.PolarMode = set.PolarHouseMode;
-    hs.PolarLatitudeLimit = set.PolarLatitudeLimit;
     HouseCusps cusps{};
-    CalcHouseCusps(c, cusps, T, geoLon, geoLat, hs);
+    CalcHouseCusps(c, cusps, T, geoLon, geoLat, HouseSettingsOf(set));
     for (int k = 1; k <= 12; ++k) {
       c.GeoLong[CuspObject(k)] = Defined(cusps[k - 1]) ? Mod360(cusps[k - 1]) : Undefined;
     }

@@ -173,14 +173,12 @@ namespace {
 
 // The trigonometry of a topocentric cusp that depends on the chart alone (radians in).
 struct TopocentricCuspFrame {
-  double se, ce, st, ct, sp, cp, tp;
+  double se, ce, st, ct, tp;
   TopocentricCuspFrame(double latitude, double obliquity, double ramc)
       : se(std::sin(obliquity)),
         ce(std::cos(obliquity)),
         st(std::sin(ramc)),
         ct(std::cos(ramc)),
-        sp(std::sin(latitude)),
-        cp(std::cos(latitude)),
         tp(std::tan(latitude)) {}
 };
 
@@ -198,11 +196,10 @@ struct HouseCircleTurns {
 const HouseCircleTurns kTurns;
 
 double TopocentricCuspOf(int k, const TopocentricCuspFrame& f) {
-  const double se = f.se, ce = f.ce, st = f.st, ct = f.ct, sp = f.sp, cp = f.cp;
+  const double se = f.se, ce = f.ce, st = f.st, ct = f.ct;
   // Frame turned to the meridian: X east point of the equator, Y right
   // ascension ramc + 180 on the equator, Z north celestial pole.
   const double P[3] = {-se * ct, se * st, ce};   // ecliptic north pole
-  const double Z[3] = {0.0, -cp, sp};            // zenith
   const double V0[3] = {-st, -ct, 0.0};          // vernal point
   const double V90[3] = {ce * ct, -ce * st, se}; // ecliptic longitude 90
   const double t = f.tp * (1.0 - (k - 1) / 3.0);
@@ -218,11 +215,16 @@ double TopocentricCuspOf(int k, const TopocentricCuspFrame& f) {
   }
   const double N[3] = {sa / s, -ca / s, t / s};
   double W[3] = {P[1] * N[2] - P[2] * N[1], P[2] * N[0] - P[0] * N[2], P[0] * N[1] - P[1] * N[0]};
+  // Of the two intersections take the one on the cusp's own side of the meridian: cusps 1..3
+  // east (X > 0), the IC on the lower meridian (Y > 0), cusps 5 and 6 west. Near the polar
+  // circle the lower cusps may stand above the horizon, so the horizon cannot tell them.
   bool flip;
-  if (k == 1) {
+  if (k <= 3) {
     flip = W[0] < 0.0;
+  } else if (k == 4) {
+    flip = W[1] < 0.0;
   } else {
-    flip = W[0] * Z[0] + W[1] * Z[1] + W[2] * Z[2] > 0.0;
+    flip = W[0] > 0.0;
   }
   if (flip) {
     for (double& w : W) w = -w;
@@ -249,6 +251,20 @@ void CuspsFromRamc(int system, double ramc, double eps, double phi, HouseCusps& 
         cusps[k - 1] = TopocentricCuspOf(k, frame) * DegPerRad;
         cusps[k + 5] = cusps[k - 1] + 180.0;
       }
+      // From about 64.8 degrees of latitude on, where the ecliptic runs close along the
+      // horizon, the house circle of cusp 2 or 3 can cross the ecliptic before the horizon
+      // does, and that of cusp 11 or 12 after it (so also the opposite cusps and the
+      // Descendant). Then no point of the ecliptic lies both beyond the horizon and before
+      // that circle: the house is empty, and the cusp is put on the Ascendant (or the
+      // Descendant). The arc between the two crossings stays on its side of the horizon, the
+      // cusps run in order, and houses 7..12 hold exactly the ecliptic above the horizon.
+      for (int k : {2, 3, 11, 12}) {
+        const double beyond = k < 6 ? AngleDifference(cusps[0], cusps[k - 1]) : AngleDifference(cusps[k - 1], cusps[0]);
+        if (beyond < 0.0) {
+          cusps[k - 1] = cusps[0];
+          cusps[(k + 5) % 12] = cusps[6];
+        }
+      }
       break;
     }
     case HousePlacidus:
@@ -271,7 +287,11 @@ void CuspsFromRamc(int system, double ramc, double eps, double phi, HouseCusps& 
       KochCusps(ramc, eps, phi, cusps);
       break;
     case HouseEqualAscendant: {
-      const double asc = Oblique(ramc + 90.0, tp, ce, se);
+      // The Ascendant is the ecliptic's point on the eastern horizon, within the half turn
+      // after the MC. Within the polar circle the formula gives the western one, the setting
+      // point, for part of the sidereal day.
+      double asc = Oblique(ramc + 90.0, tp, ce, se);
+      if (AngleDifference(EclipticFromRA(ramc, ce), asc) < 0.0) asc += 180.0;
       for (int k = 1; k <= 12; ++k) cusps[k - 1] = asc + 30.0 * (k - 1);
       break;
     }
@@ -291,18 +311,34 @@ void CuspsFromRamc(int system, double ramc, double eps, double phi, HouseCusps& 
   }
 }
 
-HouseSettings CurrentHouseSettings() {
+HouseSettings CurrentHouseSettings() { return HouseSettingsOf(*CurrentSettings()); }
+
+HouseSettings HouseSettingsOf(const Settings& g) {
   HouseSettings s;
-  const SettingsPtr g = CurrentSettings();
-  s.System = g->HouseSystem;
-  s.PolarMode = g->PolarHouseMode;
-  s.PolarLatitudeLimit = g->PolarLatitudeLimit;
+  s.System = g.HouseSystem;
+  s.PolarMode = g.PolarHouseMode;
+  s.PolarLatitudeLimit = g.PolarLatitudeLimit;
   return s;
+}
+
+namespace {
+
+// The high-latitude rule replaces the system at this packed latitude.
+bool ReplacedAtLatitude(const HouseSettings& settings, double packedLatitude) {
+  const int s = settings.System;
+  return std::abs(packedLatitude) > settings.PolarLatitudeLimit && !(s >= 5 && s <= 9);
+}
+
+}  // namespace
+
+int FromMcHouseSystem(const HouseSettings& settings, double packedLatitude) {
+  if (settings.PolarMode == 1 && ReplacedAtLatitude(settings, packedLatitude)) return HouseOneDayEastPoints;
+  return settings.System;
 }
 
 int EffectiveHouseSystem(const HouseSettings& settings, double packedLatitude) {
   const int s = settings.System;
-  if (std::abs(packedLatitude) > settings.PolarLatitudeLimit && !(s >= 5 && s <= 9)) {
+  if (ReplacedAtLatitude(settings, packedLatitude)) {
     if (settings.PolarMode == 0) {
       // Without an answer (Cancel, or no window to ask in) the system of
       // these settings stays.

@@ -58,14 +58,19 @@ double EclipticPointRAFromCos(double lambda, double cosObliquity);
 // (it never would), or for input that is not a number.
 double PlacidusSemiArcSolve(double start, double ramc, double f, double r);
 
-// One topocentric cusp k = 1..6; latitude, obliquity and ramc in radians, the
-// cusp in radians 0..2 pi.
+// One topocentric cusp k = 1..6: the house circle's intersection with the
+// ecliptic on the cusp's side of the meridian (east for 1..3, the IC for 4,
+// west for 5 and 6); latitude, obliquity and ramc in radians, the cusp in
+// radians 0..2 pi.
 void TopocentricCusp(int k, double& cusp, double latitude, double obliquity, double ramc);
 
 // The cusps of a system that depends only on the sidereal angle: systems 0..5
 // and 10, for the RAMC (degrees, any turn), obliquity and latitude phi in
 // -90..90. Cusps are not reduced (cusp + 180, cusp + 30 (k - 1) may reach 360
-// and more). Other systems give all cusps Undefined.
+// and more). Other systems give all cusps Undefined. The Ascendant of system 5
+// is the rising point at every latitude; a Topocentric cusp whose house circle
+// crosses the ecliptic beyond the horizon lies on the Ascendant or Descendant
+// (an empty house).
 void CuspsFromRamc(int system, double ramc, double obliquity, double phi, HouseCusps& cusps);
 
 // The settings the cusp computation reads, taken once per computation.
@@ -74,13 +79,22 @@ struct HouseSettings {
   int PolarMode = 0;                  // PolarHouseMode
   double PolarLatitudeLimit = 66.0;   // compared with the packed latitude
 };
-// The current program-wide settings.
+// The current program-wide settings, or those of a given set.
 HouseSettings CurrentHouseSettings();
+HouseSettings HouseSettingsOf(const Settings& settings);
 
 // The system that a chart computation uses at a packed latitude: the
 // high-latitude rule. With PolarMode 0 it asks the user through
 // ChooseHighLatitudeHouseSystem and takes the setting after the question.
 int EffectiveHouseSystem(const HouseSettings& settings, double packedLatitude);
+
+// The system that cusps from a given MC use for a chart at a packed latitude:
+// the same high-latitude rule, without its question (a moved chart never
+// asks; the answer, if any, is already in System). Beyond the polar circle
+// the quadrant systems lose their cusps or their order, so above the limit
+// PolarMode 1 gives system 9 as for the chart itself; any other mode keeps
+// the system, as the chart computation does when nothing is chosen.
+int FromMcHouseSystem(const HouseSettings& settings, double packedLatitude);
 
 // Cusps for a moment and place. Reads from the chart: the packed DLatitude
 // (high-latitude rule), the Sun's GeoLong (system 7), the moment and packed
@@ -92,8 +106,9 @@ void CalcHouseCusps(const ChartRecord& chart, HouseCusps& cusps, double T, doubl
 void CalcHouseCusps(const ChartRecord& chart, HouseCusps& cusps, double T, double geoLongitude,
                     double geoLatitude, const HouseSettings& settings);
 
-// Cusps for HouseSystem from a given MC; every cusp reduced to 0..360. No
-// high-latitude rule. geoLongitude is not read.
+// Cusps for HouseSystem (or the given system) from a given MC; every cusp
+// reduced to 0..360. No high-latitude rule: a moved chart passes the system of
+// FromMcHouseSystem. geoLongitude is not read.
 void CalcHouseCuspsFromMC(HouseCusps& cusps, double mcLongitude, double sunLongitude, double T,
                           double geoLongitude, double geoLatitude);
 void CalcHouseCuspsFromMC(HouseCusps& cusps, double mcLongitude, double sunLongitude, double T,

@@ -583,7 +583,7 @@ class TechniqueComputer : public MovedChartComputer {
         HouseCusps cusps{};
         CalcHouseCuspsFromMC(cusps, ModReal(360, mc + arc), support.GeoLong[0], support.T,
                              MomentLongitude(support.Moment), MomentLatitude(support.Moment),
-                             settings_->HouseSystem);
+                             FromMcHouseSystem(HouseSettingsOf(*settings_), support.Moment.DLatitude));
         for (int k = 0; k < 12; ++k) out.longitude[static_cast<std::size_t>(18 + k)] = cusps[static_cast<std::size_t>(k)];
       }
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <thread>
 
+#include "core/aspects.h"
+#include "core/chart.h"
 #include "core/conv.h"
 #include "core/houses.h"
 #include "core/settings.h"
@@ -302,6 +304,171 @@ TEST_F(HousesTest, HouseDegreeToLongitude) {
   ChartRecord gap = c;
   gap.GeoLong[CuspObject(3)] = Undefined;
   EXPECT_EQ(HouseDegreeToLongitude(gap, 45.0), Undefined);
+}
+
+// Altitude above the horizon and hour angle (-180..180, negative east) of the ecliptic point of
+// longitude lambda, for the sidereal angle ramc at latitude phi.
+struct SkyPlace {
+  double altitude, hourAngle;
+};
+SkyPlace EclipticPointInTheSky(double lambda, double ramc, double eps, double phi) {
+  const double ra = Ang(std::cos(lambda * Rad), std::sin(lambda * Rad) * std::cos(eps * Rad));
+  const double dec = std::asin(std::sin(eps * Rad) * std::sin(lambda * Rad));
+  const double h = AngleDifference(0.0, ramc - ra);
+  const double sinAlt = std::sin(phi * Rad) * std::sin(dec) + std::cos(phi * Rad) * std::cos(dec) * std::cos(h * Rad);
+  return {std::asin(sinAlt) / Rad, h};
+}
+
+// Cusps that run once around the circle in increasing longitude (an empty house allowed).
+::testing::AssertionResult RunInOrder(const HouseCusps& c) {
+  double turns = 0.0;
+  for (int k = 0; k < 12; ++k) {
+    if (c[k] == Undefined) return ::testing::AssertionFailure() << "cusp " << k + 1 << " undefined";
+    const double step = AngleDifference(c[k], c[(k + 1) % 12]);
+    if (step < 0.0) return ::testing::AssertionFailure() << "cusp " << k + 2 << " " << step << " before cusp " << k + 1;
+    turns += step;
+  }
+  if (std::abs(turns - 360.0) > 1e-9) return ::testing::AssertionFailure() << "cusps turn " << turns;
+  return ::testing::AssertionSuccess();
+}
+
+// Cusps 11, 12, 1, 2 and 3 east of the meridian, 5..9 west of it, cusp 10 the MC.
+::testing::AssertionResult OnTheirSides(const HouseCusps& c, double ramc, double eps) {
+  const double mc = EclipticFromRA(ramc, eps);
+  if (Dist(c[9], mc) > 1e-9) return ::testing::AssertionFailure() << "cusp 10 " << c[9] << " MC " << mc;
+  for (int k : {11, 12, 1, 2, 3, 5, 6, 7, 8, 9}) {
+    const double east = AngleDifference(mc, c[k - 1]);
+    if ((k <= 3 || k >= 11) != (east >= 0.0)) return ::testing::AssertionFailure() << "cusp " << k << " on the wrong side";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(HousesTest, TopocentricCuspsRunInOrderUpToThePolarLimit) {
+  // From about 64.8 degrees on, cusps 2, 6, 8 or 12 came out 180 degrees off for part of the
+  // sidereal day. At every latitude up to the limit of the high-latitude rule, and at the
+  // obliquities of the years 3500, 2000 and 2500 BC, the cusps run in order, each on its own
+  // side, and the houses 7..12 hold exactly the points of the ecliptic above the horizon.
+  for (double eps : {23.24, 23.44, 23.98}) {
+    for (double phi : {50.0, 64.75, 65.0, 65.35, 65.7, 66.0, -65.0, -66.0}) {
+      int misplaced = 0;
+      for (int step = 0; step < 1440; ++step) {
+        const double ramc = step * 0.25;
+        HouseCusps c;
+        CuspsFromRamc(HouseTopocentric, ramc, eps, phi, c);
+        ASSERT_TRUE(RunInOrder(c)) << "eps " << eps << " lat " << phi << " ramc " << ramc;
+        ASSERT_TRUE(OnTheirSides(c, ramc, eps)) << "eps " << eps << " lat " << phi << " ramc " << ramc;
+        ASSERT_LT(Dist(c[0], Ascendant(ramc, eps, phi)), 1e-9);
+        if (step % 8 != 0) continue;
+        ObjectTable t = UndefinedObjects();
+        for (int k = 1; k <= 12; ++k) t[CuspObject(k)] = ModReal(360, c[k - 1]);
+        for (double lambda = 0.25; lambda < 360.0; lambda += 2.0) {
+          const double altitude = EclipticPointInTheSky(lambda, ramc, eps, phi).altitude;
+          if (std::abs(altitude) < 1e-6) continue;
+          const int house = HouseOfLongitudeInArray(t, lambda, 0);
+          if ((house >= 7) != (altitude > 0.0)) ++misplaced;
+        }
+      }
+      EXPECT_EQ(misplaced, 0) << "eps " << eps << " lat " << phi;
+    }
+  }
+
+  // The chart of the report: cusp 2 came out at 262.63, between the Descendant and cusp 9.
+  const ChartRecord c = ChartAt(2024, 3, 20, 6.3, 1.0, 65.35, 22.09);
+  HouseSettings hs;
+  hs.System = HouseTopocentric;
+  HouseCusps cusps;
+  CalcHouseCusps(c, cusps, c.T, SexagesimalToDecimal(22.09), SexagesimalToDecimal(65.35), hs);
+  for (double& x : cusps) x = ModReal(360, x);
+  EXPECT_TRUE(RunInOrder(cusps));
+  EXPECT_NEAR(cusps[0], 85.3478, 1e-3);
+  EXPECT_NEAR(cusps[2], 91.3305, 1e-3);
+  EXPECT_TRUE(cusps[1] >= cusps[0] && cusps[1] <= cusps[2]) << cusps[1];
+}
+
+TEST_F(HousesTest, DayOrNightAndThePartOfFortuneFollowTheTopocentricHorizon) {
+  // The Sun in houses 7..12 is above the horizon, and the Part of Fortune takes the formula of
+  // the day or of the night by it, also where the house circles of cusps 2 and 12 meet the
+  // ecliptic beyond the horizon.
+  UpdateSettings([](Settings& s) {
+    s.HouseSystem = HouseTopocentric;
+    s.FortuneNightFlag = 1;
+  });
+  int days = 0, nights = 0;
+  for (int month : {3, 6, 9, 12}) {
+    for (int minutes = 0; minutes < 24 * 60; minutes += 7) {
+      ChartRecord c = ChartAt(2024, month, 20, minutes / 60 + (minutes % 60) / 100.0, 0.0, 65.45, 22.09);
+      c.Mask.fill(0);
+      c.Mask[35] = 1;
+      ASSERT_TRUE(CalcChart(c, 0, Undefined));
+      const double ramc = 15.0 * LocalSiderealTime(c.T, SexagesimalToDecimal(22.09));
+      const SkyPlace sun = EclipticPointInTheSky(c.GeoLong[0], ramc, TrueObliquity(c.T), SexagesimalToDecimal(65.45));
+      if (std::abs(sun.altitude) < 1e-3) continue;
+      const bool day = sun.altitude > 0.0;
+      EXPECT_EQ(IsDayChart(c), day) << month << " " << minutes;
+      const double a = c.GeoLong[18], moon = c.GeoLong[1], s = c.GeoLong[0];
+      EXPECT_NEAR(Dist(c.GeoLong[35], day ? a + moon - s : a - moon + s), 0.0, 1e-9) << month << " " << minutes;
+      ++(day ? days : nights);
+    }
+  }
+  EXPECT_GT(days, 200);
+  EXPECT_GT(nights, 200);
+}
+
+TEST_F(HousesTest, EqualHousesBeginAtTheRisingPointOfTheEcliptic) {
+  // Within the polar circle the Ascendant's formula gives the setting point for part of the
+  // sidereal day; the equal houses begin at the point on the eastern horizon at any latitude.
+  for (double phi : {0.0, 45.0, 66.0, 66.6, 69.0, 75.0, 80.0, 85.0, 89.0, -69.0, -80.0, -89.0}) {
+    for (double ramc = 0.1; ramc < 360.0; ramc += 0.5) {
+      HouseCusps c;
+      CuspsFromRamc(HouseEqualAscendant, ramc, 23.44, phi, c);
+      const SkyPlace asc = EclipticPointInTheSky(c[0], ramc, 23.44, phi);
+      ASSERT_NEAR(asc.altitude, 0.0, 1e-7) << phi << " " << ramc;
+      ASSERT_LT(asc.hourAngle, 0.0) << "the Ascendant sets: lat " << phi << " ramc " << ramc;
+      ASSERT_TRUE(RunInOrder(c));
+      for (int k = 2; k <= 12; ++k) ASSERT_NEAR(Dist(c[k - 1], c[0] + 30.0 * (k - 1)), 0.0, 1e-9);
+    }
+  }
+}
+
+TEST_F(HousesTest, CuspsFromAnMcTakeTheHighLatitudeRuleOfTheChart) {
+  // At 70 degrees north Placidus from the MC 281.86 gave cusp 3 = cusp 11 and cusp 5 = cusp 9,
+  // and Koch the Ascendant at 131.65 where Placidus had 311.66. A moved chart takes the system
+  // its chart takes: above the limit, with the rule of a running program, system 9.
+  HouseSettings hs;
+  hs.PolarMode = 1;
+  struct Case {
+    int system, mode;
+    double latitude;
+    int expected;
+  };
+  const Case cases[] = {
+      {HousePlacidus, 1, 70.0, HouseOneDayEastPoints},  {HouseKoch, 1, -70.0, HouseOneDayEastPoints},
+      {HouseTopocentric, 1, 66.0001, HouseOneDayEastPoints}, {HouseMorinus, 1, 80.0, HouseOneDayEastPoints},
+      {HousePlacidus, 1, 66.0, HousePlacidus},          {HouseEqualAscendant, 1, 80.0, HouseEqualAscendant},
+      {HouseEqualMC, 1, 80.0, HouseEqualMC},            {HouseSolar, 1, 80.0, HouseSolar},
+      {HousePlacidus, 2, 70.0, HousePlacidus},          {HousePlacidus, 0, 70.0, HousePlacidus},
+  };
+  SetHighLatitudeChooser(&ChooseSolar);  // a moved chart never asks
+  for (const Case& k : cases) {
+    hs.System = k.system;
+    hs.PolarMode = k.mode;
+    EXPECT_EQ(FromMcHouseSystem(hs, k.latitude), k.expected) << k.system << " " << k.mode << " " << k.latitude;
+  }
+  EXPECT_EQ(CurrentSettings()->HouseSystem, 0);
+
+  const double T = DateToCenturies(2024, 3, 20, 5.5);
+  const double eps = TrueObliquity(T);
+  for (int system : {HousePlacidus, HouseKoch}) {
+    hs.System = system;
+    hs.PolarMode = 1;
+    for (double lat : {70.0, -70.0}) {
+      HouseCusps c;
+      CalcHouseCuspsFromMC(c, 281.86, 300.0, T, 22.0, lat, FromMcHouseSystem(hs, lat));
+      EXPECT_TRUE(RunInOrder(c)) << system << " " << lat;
+      EXPECT_LT(Dist(c[9], 281.86), 0.01);  // system 9 steps by twelfths of its own day
+      EXPECT_TRUE(OnTheirSides(c, EclipticPointRA(c[9], eps), eps)) << system << " " << lat;
+    }
+  }
 }
 
 TEST_F(HousesTest, TopocentricCuspOfTheFirstHouseIsTheAscendant) {
