@@ -144,6 +144,66 @@ TEST_F(ChartDataDialogTest, TwelveHourEntryConvertsByTheFormChosenAtOk) {
   }
 }
 
+TEST_F(ChartDataDialogTest, ValuesTheEditsWouldNotTakeAsTypedComeBackUntouchedInBothEntryForms) {
+  // What a link file or a chart file may hold: minutes of 75, the pole, the date line, seconds of
+  // 60; and 24 h, shown and kept as 0 h of the next day, the same moment.
+  struct Case {
+    double time, zone, lat, lon;
+    std::int32_t year, month, day;
+    double storedTime;
+  };
+  const Case cases[] = {
+      {10.75, 10.75, 90.0, -180.0, 1990, 12, 31, 10.75},
+      {12.3060, -3.3, -89.5960, 179.5960, 1990, 12, 31, 12.3060},
+      {24.0, 3.0, 55.45, 37.35, 1991, 1, 1, 0.0},
+      {23.5960, 3.0, 55.45, 37.35, 1991, 1, 1, 0.0},
+  };
+  for (int form : {0, 1}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::to_string(k.time) + (form == 0 ? " in 12-hour entry" : " in 24-hour entry"));
+      UpdateSettings([form](Settings& s) { s.Det_0_12_or_0_24 = static_cast<std::uint8_t>(form); });
+      ChartSlot(0) = SampleChart();
+      MomentRecord& m = ChartSlot(0).Moment;
+      m.IYear = 1990;
+      m.IMonth = 12;
+      m.IDay = 31;
+      m.DHNatal = k.time;
+      m.DGreen = k.zone;
+      m.DLatitude = k.lat;
+      m.DLongitude = k.lon;
+      MomentRecord expected = m;
+      expected.IYear = k.year;
+      expected.IMonth = k.month;
+      expected.IDay = k.day;
+      expected.DHNatal = k.storedTime;
+      AnswerModal<TDATA_DLG>([](TDATA_DLG& d) {
+        // Passing through every field changes nothing either.
+        for (THEditMask* e : {d.TimeEdit, d.GreenEdit, d.LatEdit, d.LongEdit}) e->WMKillFocus();
+        d.NameEdit->setText("Другое имя");
+        d.OKBtn->click();
+      });
+      ASSERT_TRUE(EditChartData(1, QFont(), "Natal", false, false, false, false)) << Messages();
+      EXPECT_EQ(ChartSlot(0).Moment, expected);
+      EXPECT_NEAR(MomentToCenturies(ChartSlot(0).Moment), MomentToCenturies(m), 1e-12);
+      EXPECT_EQ(ChartSlot(0).AstName, "Другое имя");
+    }
+  }
+  EXPECT_TRUE(platform_.messages.empty()) << Messages();
+  EXPECT_TRUE(platform_.beeps.empty());
+
+  // Edited, a field is checked as typed: 90 degrees is past the latitude edit's limit.
+  ChartSlot(0).Moment.DLatitude = 90.0;
+  AnswerModal<TDATA_DLG>([](TDATA_DLG& d) {
+    EXPECT_EQ(d.LatEdit->text(), QString::fromUtf8("90  ° 00 '  00 \" "));
+    d.LatEdit->setText(QString::fromUtf8("90  ° 00 '  01 \""));
+    d.OKBtn->click();
+    EXPECT_TRUE(d.isVisible());
+    d.CancelBtn->click();
+  });
+  EXPECT_FALSE(EditChartData(1, QFont(), "Natal", false, false, false, false));
+  EXPECT_NE(Messages().find("«Широта»"), std::string::npos) << Messages();
+}
+
 TEST_F(ChartDataDialogTest, CaptionOptionalPartsAndHeights) {
   struct Case {
     const char* caption;
