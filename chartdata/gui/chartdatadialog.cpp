@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -828,7 +829,9 @@ void TDATA_DLG::BitBtn8Click() {
 }
 
 void TDATA_DLG::WMVurLink(int wParam) {
-  if (wParam != VurAnswerReady) return;
+  // One answer at a time: a message box about it runs an event loop of its own.
+  if (wParam != VurAnswerReady || takingVurAnswer_) return;
+  const QScopedValueRollback<bool> busy(takingVurAnswer_, true);
   VurLinkRecord answer;
   const FileResult read = ReadVurLinkFile(std::filesystem::path(ProgramFolder()) / VurLinkFileName, answer);
   if (!read) {
