@@ -51,6 +51,20 @@ Bytes HandMadeLinkRecord() {
   return b;
 }
 
+// The hand-made record with another date, time and place.
+Bytes LinkRecordAt(std::int32_t year, std::int32_t month, std::int32_t day, double time, double zone = 3.0,
+                   double lat = 55.45, double lon = 37.35) {
+  Bytes b = HandMadeLinkRecord();
+  PutInt32(b, 0, year);
+  PutInt32(b, 4, month);
+  PutInt32(b, 8, day);
+  PutDouble(b, 12, time);
+  PutDouble(b, 20, zone);
+  PutDouble(b, 107, lat);
+  PutDouble(b, 115, lon);
+  return b;
+}
+
 std::span<const unsigned char, ChartLinkRecordSize> AsRecord(const Bytes& b, std::size_t k = 0) {
   return std::span<const unsigned char, ChartLinkRecordSize>(b.data() + k * ChartLinkRecordSize,
                                                              ChartLinkRecordSize);
@@ -204,14 +218,7 @@ TEST(FoundationLinkRecord, TakesWhatAChartHoldsAsItReads) {
       {1990, 1, 1, 12.0, 0.0, 0.0, 179.75, false},
   };
   for (const Case& c : cases) {
-    Bytes b = HandMadeLinkRecord();
-    PutInt32(b, 0, c.year);
-    PutInt32(b, 4, c.month);
-    PutInt32(b, 8, c.day);
-    PutDouble(b, 12, c.time);
-    PutDouble(b, 20, c.zone);
-    PutDouble(b, 107, c.lat);
-    PutDouble(b, 115, c.lon);
+    const Bytes b = LinkRecordAt(c.year, c.month, c.day, c.time, c.zone, c.lat, c.lon);
     std::string problem = "x";
     const auto rec = ReadChartLinkRecord(AsRecord(b), &problem);
     EXPECT_EQ(rec.has_value(), c.taken)
@@ -223,8 +230,7 @@ TEST(FoundationLinkRecord, TakesWhatAChartHoldsAsItReads) {
     }
   }
   // The message names what no chart holds.
-  Bytes b = HandMadeLinkRecord();
-  PutDouble(b, 107, 89.75);
+  const Bytes b = LinkRecordAt(1990, 12, 25, 14.30, 3.0, 89.75);
   std::string problem;
   EXPECT_FALSE(ReadChartLinkRecord(AsRecord(b), &problem).has_value());
   EXPECT_EQ(problem, "the latitude 89.75 lies beyond the pole");
@@ -242,11 +248,7 @@ TEST(FoundationLinkRecord, MidnightAtTheEndOfADayIsTheNextDay) {
       {-1, 12, 31, 24.0, 1, 1, 1},       {-2500, 1, 1, 24.0, -2500, 1, 2},
   };
   for (const Case& c : cases) {
-    Bytes b = HandMadeLinkRecord();
-    PutInt32(b, 0, c.year);
-    PutInt32(b, 4, c.month);
-    PutInt32(b, 8, c.day);
-    PutDouble(b, 12, c.time);
+    const Bytes b = LinkRecordAt(c.year, c.month, c.day, c.time);
     const auto rec = ReadChartLinkRecord(AsRecord(b));
     ASSERT_TRUE(rec.has_value()) << c.day << "." << c.month << "." << c.year;
     const MomentRecord& m = rec->Moment;
