@@ -73,12 +73,13 @@ void THEditMask::SetHEditMaskType(THEditMaskType type) {
   // Keep the value when this type can hold it; otherwise the type's start value.
   const double low = type == THEditMaskType::LPlusMinus360 ? -info.maxValue : 0.0;
   if (!(value_ >= low && value_ <= info.maxValue)) value_ = info.startValue;
-  ShowValueText(ValueText(value_));
+  SetValue(value_);
 }
 
-void THEditMask::ShowValueText(const QString& text) {
+void THEditMask::ShowValueText(const QString& text, bool standsForValue) {
   setText(text);
   valueText_ = this->text();  // as the mask shows it
+  valueShown_ = standsForValue;
 }
 
 QString THEditMask::FormatValue(double packed) const {
@@ -95,22 +96,27 @@ QString THEditMask::FormatValue(double packed) const {
 
 QString THEditMask::FallbackText() const { return FormatValue(Info(type_).startValue); }
 
-QString THEditMask::ValueText(double packed) const {
+QString THEditMask::ValueText(double packed, bool& standsForValue) const {
+  standsForValue = true;
   double x = 0.0;
   const QString own = FormatValue(packed);
-  if (CheckText(own.toStdString(), x)) return own;
+  if (std::isfinite(packed) && CheckText(own.toStdString(), x)) return own;
   // Minutes or seconds of 60 and more: the same value with them carried.
   const QString carried = FormatValue(DecimalToSexagesimal(SexagesimalToDecimal(packed)));
-  if (CheckText(carried.toStdString(), x)) return carried;
+  if (std::isfinite(packed) && CheckText(carried.toStdString(), x)) return carried;
   // Past the limit of the first field (24 h, 90 or 180 degrees) but within what the mask holds.
   const bool signFits = packed >= 0 || type_ == THEditMaskType::LPlusMinus360;
   const bool fieldFits = own.indexOf(' ') == Info(type_).fieldWidth;
-  return std::isfinite(packed) && signFits && fieldFits ? own : FallbackText();
+  if (std::isfinite(packed) && signFits && fieldFits) return own;
+  standsForValue = false;
+  return FallbackText();
 }
 
 void THEditMask::SetValue(double packed) {
   value_ = packed;
-  ShowValueText(ValueText(packed));
+  bool standsForValue = true;
+  const QString text = ValueText(packed, standsForValue);
+  ShowValueText(text, standsForValue);
 }
 
 void THEditMask::SetMaxValue(double x) {
@@ -124,6 +130,7 @@ bool THEditMask::Validate() {
   if (!CheckText(text().toStdString(), x)) return false;
   value_ = x;
   valueText_ = text();
+  valueShown_ = true;
   return true;
 }
 

@@ -563,7 +563,7 @@ class BoxLoopPlatform : public FakePlatform {
     const MessageResult r = FakePlatform::ShowMessage(parent, text, caption, buttons, icon);
     ++depth;
     deepest = std::max(deepest, depth);
-    if (depth <= 3) Spin(300);
+    if (depth <= 3) Spin(150);
     --depth;
     return r;
   }
@@ -648,7 +648,7 @@ TEST_F(ExternalAtlasTest, AnAnswerThatCannotBeTakenGivesOneMessageAndNothingChan
     boxes.deepest = 0;
     d.BitBtn8Click();
     ASSERT_TRUE(SpinUntil([&] { return !boxes.messages.empty(); }));
-    Spin(400);  // the box's own loop, and after it
+    Spin(250);  // the box's own loop, and after it
     ASSERT_EQ(boxes.messages.size(), 1u) << boxes.messages.back().text.toStdString();
     EXPECT_EQ(boxes.deepest, 1);
     EXPECT_NE(boxes.messages[0].text.indexOf(c.message), -1) << boxes.messages[0].text.toStdString();

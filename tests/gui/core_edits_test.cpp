@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -104,8 +106,7 @@ TEST_F(CoreEditsTest, AValueTheEditWouldNotTakeAsTypedIsShownAndKeptUntilEdited)
            Case{THEditMaskType::L90, 90.0, "90  ° 00 '  00 \" ", 1.0},
            Case{THEditMaskType::L90, 55.75, "56  ° 15 '  00 \" ", 56.15},
            Case{THEditMaskType::L180, 180.0, "180  ° 00 '  00 \" ", 1.0},
-           Case{THEditMaskType::L180, 1000.0, "000  ° 00 '  00 \" ", 0.0},    // no mask holds it
-       }) {
+              }) {
     SCOPED_TRACE(c.shown);
     THEditMask e;
     e.SetHEditMaskType(c.type);
@@ -128,6 +129,16 @@ TEST_F(CoreEditsTest, AValueTheEditWouldNotTakeAsTypedIsShownAndKeptUntilEdited)
     EXPECT_EQ(e.GetValue(), 1.0);
     TypeAndLeave(e, first);  // typed, the first text is an entry like any other
     EXPECT_DOUBLE_EQ(e.GetValue(), c.retyped);
+  }
+  // A value no mask of the type holds, or no number: the fallback text, which a focus loss takes.
+  for (double hopeless : {1000.0, std::nan("")}) {
+    THEditMask e;
+    e.SetHEditMaskType(THEditMaskType::L180);
+    e.SetValue(hopeless);
+    EXPECT_EQ(e.text(), QString::fromUtf8("000  ° 00 '  00 \" "));
+    EXPECT_FALSE(e.ShowsValue());
+    e.WMKillFocus();
+    EXPECT_EQ(e.GetValue(), 0.0);
   }
 }
 
