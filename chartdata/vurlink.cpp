@@ -91,7 +91,8 @@ FileResult DecodeVurLinkRecord(const std::vector<std::uint8_t>& bytes, VurLinkRe
   const unsigned char* p = bytes.data();
   if (p[0] > VurPlaceMaxLength) return FileResult::Fail("The answer file \"VUR_Link.$$$\" holds a damaged place name");
   VurLinkRecord r;
-  r.Place = ReadShortString(p, VurPlaceMaxLength);
+  const std::size_t length = std::find(p + 1, p + 1 + p[0], 0) - (p + 1);  // the text ends at a zero byte
+  r.Place = DecodeText(std::string_view(reinterpret_cast<const char*>(p + 1), length), CodePage::Win1251);
   r.Zone = ReadDoubleLE(p + 101);
   r.Latitude = ReadDoubleLE(p + 109);
   r.Longitude = ReadDoubleLE(p + 117);
@@ -101,6 +102,8 @@ FileResult DecodeVurLinkRecord(const std::vector<std::uint8_t>& bytes, VurLinkRe
     return FileResult::Fail("The answer file \"VUR_Link.$$$\" holds an impossible latitude");
   if (!std::isfinite(r.Longitude) || std::fabs(r.Longitude) > 180.0)
     return FileResult::Fail("The answer file \"VUR_Link.$$$\" holds an impossible longitude");
+  if (r.Place.find_first_not_of(' ') == std::string::npos && r.Latitude == 0 && r.Longitude == 0)
+    return FileResult::Fail("The answer file \"VUR_Link.$$$\" holds no place and no coordinates");
   record = std::move(r);
   return FileResult::Ok();
 }
@@ -111,6 +114,46 @@ FileResult ReadVurLinkFile(const std::filesystem::path& path, VurLinkRecord& rec
   if (FileResult r = ReadOutsideFileStart(path, VurLinkRecordSize, read); !r)
     return FileResult::Fail("Cannot read the answer file: " + r.message);
   return DecodeVurLinkRecord(std::vector<std::uint8_t>(read.begin(), read.end()), record);
+}
+
+std::vector<std::int32_t> VurPipeLines::Take(std::string_view bytes) {
+  std::vector<std::int32_t> out;
+  for (char c : bytes) {
+    if (Flooded()) break;
+    ++bytes_;
+    if (Flooded()) break;
+    if (c == '\n') {
+      EndLine(out);
+    } else if (line_.size() < VurPipeLineMaxLength) {
+      line_ += c;
+    } else {
+      overlong_ = true;
+    }
+  }
+  return out;
+}
+
+std::vector<std::int32_t> VurPipeLines::End() {
+  std::vector<std::int32_t> out;
+  if (!Flooded()) EndLine(out);
+  *this = VurPipeLines();
+  return out;
+}
+
+void VurPipeLines::EndLine(std::vector<std::int32_t>& out) {
+  const bool overlong = overlong_;
+  std::string text;
+  text.swap(line_);
+  overlong_ = false;
+  if (overlong) return;
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(" \r");
+  if (first == std::string::npos || last == std::string::npos || last < first) return;
+  std::int32_t value = 0;
+  if (!StrToLongCheck(std::string_view(text).substr(first, last - first + 1), value)) return;
+  if (std::find(announced_.begin(), announced_.end(), value) != announced_.end()) return;
+  announced_.push_back(value);
+  out.push_back(value);
 }
 
 VurAnswerFields VurAnswerToFields(const VurLinkRecord& r) {

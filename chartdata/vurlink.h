@@ -40,10 +40,39 @@ struct VurLinkRecord {
 };
 
 // Reads the answer file. Refused, with a message, when it is shorter than 125 bytes, its place
-// length passes 100, or a value is not finite or out of range (zone beyond 15 hours, latitude
-// beyond 90 degrees, longitude beyond 180).
+// length passes 100, a value is not finite or out of range (zone beyond 15 hours, latitude beyond
+// 90 degrees, longitude beyond 180), or it holds no place and no coordinates (a file of zeros).
+// The place ends at its first zero byte.
 FileResult ReadVurLinkFile(const std::filesystem::path& path, VurLinkRecord& record);
 FileResult DecodeVurLinkRecord(const std::vector<std::uint8_t>& bytes, VurLinkRecord& record);
+
+// The lines of one writer of the answer pipe (from its opening to its close), as they are read:
+// a line that holds a number (blanks and a carriage return around it allowed) announces that
+// number, "1000" the answer file. Each number is announced once per writer: one answer, one
+// message. A line over 64 characters is dropped, and a writer that sends more than
+// VurPipeWriterMaxBytes is a flood whose lines no longer count.
+inline constexpr std::size_t VurPipeLineMaxLength = 64;
+inline constexpr std::size_t VurPipeWriterMaxBytes = 1024;
+// What the dialog reads of the pipe at a time.
+inline constexpr std::size_t VurPipeReadBytes = 512;
+
+class VurPipeLines {
+ public:
+  // Takes the bytes of one read; the numbers of the lines they end, in order.
+  std::vector<std::int32_t> Take(std::string_view bytes);
+  // The writer has closed: a last line without its line end counts. The next bytes are those of
+  // another writer.
+  std::vector<std::int32_t> End();
+  // The writer has sent more than VurPipeWriterMaxBytes.
+  bool Flooded() const { return bytes_ > VurPipeWriterMaxBytes; }
+
+ private:
+  void EndLine(std::vector<std::int32_t>& out);
+  std::string line_;
+  bool overlong_ = false;
+  std::size_t bytes_ = 0;
+  std::vector<std::int32_t> announced_;
+};
 
 // What the chart data dialog shows of an answer: magnitudes with their hemisphere flags, set for
 // values of 0 and above (so 0, 0 shows "N" and "E").

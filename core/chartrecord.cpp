@@ -1,6 +1,7 @@
 #include "core/chartrecord.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -96,18 +97,64 @@ bool IsCalendarDate(std::int32_t year, std::int32_t month, std::int32_t day) {
   return day <= Days[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-bool IsValidMoment(const MomentRecord& m) {
-  auto within = [](double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; };
-  return m.IYear >= MomentYearMin && m.IYear <= MomentYearMax && IsCalendarDate(m.IYear, m.IMonth, m.IDay) &&
-         within(m.DHNatal, 0.0, 24.0) && within(m.DGreen, -15.0, 15.0) && within(m.DLatitude, -90.0, 90.0) &&
-         within(m.DLongitude, -180.0, 180.0) && std::isfinite(m.DHeight);
+bool CarryMidnight(MomentRecord& m) {
+  if (!std::isfinite(m.DHNatal) || std::fabs(SexagesimalToDecimal(m.DHNatal) - 24.0) > 1e-9) return false;
+  if (!IsCalendarDate(m.IYear, m.IMonth, m.IDay)) return false;
+  std::int32_t year = m.IYear, month = m.IMonth, day = m.IDay + 1;
+  if (year == 1582 && month == 10 && day == 5) day = 15;  // the calendar reform
+  if (!IsCalendarDate(year, month, day)) {
+    day = 1;
+    if (++month > 12) {
+      month = 1;
+      if (++year == 0) year = 1;  // 1 BC is followed by AD 1
+    }
+  }
+  m.IYear = year;
+  m.IMonth = month;
+  m.IDay = day;
+  m.DHNatal = 0.0;
+  return true;
 }
 
+std::string MomentProblem(const MomentRecord& m) {
+  auto text = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return std::string(buf);
+  };
+  if (m.IYear < MomentYearMin || m.IYear > MomentYearMax)
+    return "the year " + std::to_string(m.IYear) + " lies outside -2500..3500";
+  if (!IsCalendarDate(m.IYear, m.IMonth, m.IDay))
+    return "the date " + std::to_string(m.IDay) + "." + std::to_string(m.IMonth) + "." + std::to_string(m.IYear) +
+           " is not in the calendar";
+  // The packed values as they read: minutes and seconds of 60 and more count as what they add.
+  auto beyond = [](double packed, double lo, double hi, bool upperIncluded) {
+    if (!std::isfinite(packed)) return true;
+    const double v = SexagesimalToDecimal(packed);
+    return v < lo || (upperIncluded ? v > hi : v >= hi);
+  };
+  if (beyond(m.DHNatal, 0.0, 24.0, false)) return "the time " + text(m.DHNatal) + " is no time of day";
+  if (beyond(m.DGreen, -15.0, 15.0, true)) return "the zone " + text(m.DGreen) + " lies beyond 15 hours";
+  if (beyond(m.DLatitude, -90.0, 90.0, true)) return "the latitude " + text(m.DLatitude) + " lies beyond the pole";
+  if (beyond(m.DLongitude, -180.0, 180.0, true))
+    return "the longitude " + text(m.DLongitude) + " lies beyond 180 degrees";
+  if (!std::isfinite(m.DHeight)) return "the height is not a number";
+  return {};
+}
+
+bool IsValidMoment(const MomentRecord& m) { return MomentProblem(m).empty(); }
+
 std::optional<ChartLinkRecord> ReadChartLinkRecord(
-    std::span<const unsigned char, ChartLinkRecordSize> bytes) {
+    std::span<const unsigned char, ChartLinkRecordSize> bytes, std::string* problem) {
   ChartLinkRecord r;
   r.Moment = ReadMomentRecord(bytes.first<MomentRecordSize>());
-  if (!IsValidMoment(r.Moment)) return std::nullopt;
+  CarryMidnight(r.Moment);
+  std::string why = MomentProblem(r.Moment);
+  if (!why.empty()) {
+    if (problem != nullptr) *problem = std::move(why);
+    return std::nullopt;
+  }
+  if (problem != nullptr) problem->clear();
   r.AstName = ReadShortString(bytes.data() + OffName, AstNameMaxLength);
   return r;
 }
@@ -131,17 +178,15 @@ std::optional<LinkFileRecords> ReadLinkFile(const std::filesystem::path& path, s
     return std::nullopt;
   }
   LinkFileRecords records;
+  if (problem != nullptr) problem->clear();
   for (std::size_t k = 0; k < LinkFileRecordCount; ++k) {
     std::span<const unsigned char, ChartLinkRecordSize> rec(
         reinterpret_cast<const unsigned char*>(data.data()) + k * ChartLinkRecordSize, ChartLinkRecordSize);
-    records[k] = ReadChartLinkRecord(rec);
-  }
-  if (problem != nullptr) {
-    problem->clear();
-    for (std::size_t k = 0; k < LinkFileRecordCount; ++k)
-      if (!records[k])
-        *problem += (problem->empty() ? "" : "; ") + std::string("record ") + std::to_string(k + 1) + " of \"" +
-                    path.string() + "\" is outside the dates and places a chart can hold";
+    std::string why;
+    records[k] = ReadChartLinkRecord(rec, &why);
+    if (!records[k] && problem != nullptr)
+      *problem += (problem->empty() ? "" : "; ") + std::string("record ") + std::to_string(k + 1) + " of \"" +
+                  path.string() + "\" is no chart: " + why;
   }
   return records;
 }

@@ -133,16 +133,24 @@ inline constexpr std::int32_t MomentYearMax = 3500;
 // 1582 October 4, the Gregorian from 1582 October 15.
 bool IsCalendarDate(std::int32_t year, std::int32_t month, std::int32_t day);
 
-// True when the moment lies inside what the chart data dialog takes: a
-// calendar date of the years -2500..3500, a local time of 0..24 h, a zone of
-// at most 15 h either way, latitude -90..90, longitude -180..180 (packed
-// values) and a finite height.
+// A local time that reads 24 h (24.0, 23.60 or 23.5960, as a moment converted
+// from T may give) becomes 0 h of the next day, the same moment; true when it
+// did. A date that is no calendar date is left as it is.
+bool CarryMidnight(MomentRecord& m);
+
+// Why the moment is no chart (empty when it is one): a calendar date of the
+// years -2500..3500, a local time from 0 up to 24 h, a zone of at most 15 h
+// either way, a latitude of at most 90 degrees and a longitude of at most 180
+// either way (the values as they read, so 10.75 is 11 h 15 m and 89.75 lies
+// beyond the pole), and a finite height.
+std::string MomentProblem(const MomentRecord& m);
 bool IsValidMoment(const MomentRecord& m);
 
 // Stored link record (387 bytes): the stored moment, then the name (length
-// byte + 255). Refused (nullopt) when the moment is not valid.
+// byte + 255). A time of 24 h is taken as 0 h of the next day. Refused
+// (nullopt, and `problem` says why when given) when the moment is no chart.
 std::optional<ChartLinkRecord> ReadChartLinkRecord(
-    std::span<const unsigned char, ChartLinkRecordSize> bytes);
+    std::span<const unsigned char, ChartLinkRecordSize> bytes, std::string* problem = nullptr);
 void WriteChartLinkRecord(const ChartLinkRecord& r,
                           std::span<unsigned char, ChartLinkRecordSize> bytes);
 

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -530,7 +531,10 @@ void TDATA_DLG::ShowLongitude(double lon) {
   (lon > 0 ? RadioE : RadioW)->setChecked(true);
 }
 
-void TDATA_DLG::ShowChart(const MomentRecord& m, const std::string& name, const AddressBlock& address) {
+void TDATA_DLG::ShowChart(const MomentRecord& stored, const std::string& name, const AddressBlock& address) {
+  // A time of 24 h is shown as 0 h of the next day, the same moment, which both entry forms hold.
+  MomentRecord m = stored;
+  CarryMidnight(m);
   NameEdit->setText(Q(name));
   YearEdit->SetValue(m.IYear);
   MonthEdit->SetValue(m.IMonth);
@@ -547,8 +551,9 @@ void TDATA_DLG::ShowChart(const MomentRecord& m, const std::string& name, const 
 }
 
 bool TDATA_DLG::TakeEntry(THEditMask* edit) {
-  // An edit that still shows its value keeps it whole (finer than the seconds it shows).
-  return edit->text() == edit->FormatValue(edit->GetValue()) || edit->Validate();
+  // An edit that still shows its value keeps it whole: finer than the seconds it shows, or one
+  // it would not take when typed (24 h, 90 degrees, 10 h 75 m).
+  return edit->ShowsValue() || edit->Validate();
 }
 
 bool TDATA_DLG::TakeEntry(TLongEditMask* edit) {
@@ -824,7 +829,9 @@ void TDATA_DLG::BitBtn8Click() {
 }
 
 void TDATA_DLG::WMVurLink(int wParam) {
-  if (wParam != VurAnswerReady) return;
+  // One answer at a time: a message box about it runs an event loop of its own.
+  if (wParam != VurAnswerReady || takingVurAnswer_) return;
+  const QScopedValueRollback<bool> busy(takingVurAnswer_, true);
   VurLinkRecord answer;
   const FileResult read = ReadVurLinkFile(std::filesystem::path(ProgramFolder()) / VurLinkFileName, answer);
   if (!read) {

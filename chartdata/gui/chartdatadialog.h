@@ -230,6 +230,7 @@ class TDATA_DLG : public TAjustXForm {
   bool shown_ = false;
   bool closed_ = false;
   std::unique_ptr<VurAnswerChannel> vurChannel_;
+  bool takingVurAnswer_ = false;
 };
 
 }  // namespace orva

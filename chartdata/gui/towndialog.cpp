@@ -211,6 +211,8 @@ void TDD_Towns::Preselect() {
       for (int t = 0; t < ListBox1->count() && !wanted.isEmpty(); ++t) {
         if (ListBox1->item(t)->text() == wanted) {
           SelectSilently(ListBox1, t);
+          // Without its click, but "Read Time Zone" stands for this town as after one.
+          CheckBox1->setEnabled(!IsUndefined(SelectedTown().Zone));
           break;
         }
       }
@@ -279,10 +281,16 @@ void TDD_Towns::ListBox3Click() {
   Timer1Timer();
 }
 
+TownLineInfo TDD_Towns::SelectedTown() const {
+  const int t = ListBox1->currentRow();
+  if (t < 0 || t >= static_cast<int>(townLines_.size())) return {};
+  return ParseTownLine(townLines_[static_cast<std::size_t>(t)], zoneLines_, ChartDateT);
+}
+
 void TDD_Towns::ListBox1Click() {
   const int t = ListBox1->currentRow();
   if (t < 0 || t >= static_cast<int>(townLines_.size())) return;
-  const TownLineInfo town = ParseTownLine(townLines_[static_cast<std::size_t>(t)], zoneLines_, ChartDateT);
+  const TownLineInfo town = SelectedTown();
   CheckBox1->setEnabled(!IsUndefined(town.Zone));
   const std::string undefinedText = "не определено";
   std::string status = town.Name + "  Lat=" +
@@ -347,10 +355,11 @@ void TDD_Towns::SpeedButton2Click() {
 void TDD_Towns::BitBtn2Click() {
   const int t = ListBox1->currentRow();
   if (t < 0 || t >= static_cast<int>(townLines_.size())) return;
-  const TownLineInfo town = ParseTownLine(townLines_[static_cast<std::size_t>(t)], zoneLines_, ChartDateT);
+  const TownLineInfo town = SelectedTown();
   ResultLatitude = town.Latitude;
   ResultLongitude = town.Longitude;
-  ResultZone = CheckBox1->isEnabled() && CheckBox1->isChecked() ? town.Zone : Undefined;
+  // The zone comes with the town whenever the box is ticked, the town clicked or not.
+  ResultZone = CheckBox1->isChecked() ? town.Zone : Undefined;
   ResultName = Utf8Truncate(town.Name, 90);
   AtlasSelectionValues& remembered = AtlasSelection();
   const int c = ListBox2->currentRow();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chartdata/atlasfiles.h"
+#include "chartdata/townlines.h"
 #include "core/types.h"
 
 class QCheckBox;
@@ -93,6 +94,8 @@ class TDD_Towns : public QDialog {
 
  private:
   void SelectSilently(QListWidget* list, int row);
+  // The town line selected, parsed for the chart's date (nothing defined when none is).
+  TownLineInfo SelectedTown() const;
   // Selects (without its click) the first item from the top, or after the current one, whose
   // text begins with the edit's text; false when none does.
   bool SearchList(QListWidget* list, const std::vector<std::string>& keys, const QLineEdit* edit, bool next);

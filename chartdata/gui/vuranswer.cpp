@@ -10,16 +10,16 @@
 #include <cstring>
 
 #include <QDir>
+#include <QPointer>
 #include <QSocketNotifier>
-
-#include "core/conv.h"
+#include <QTimer>
 
 namespace orva {
 
 namespace {
 
-// A line longer than this is no message; it is dropped.
-constexpr std::size_t LongestLine = 64;
+// How long a flooding writer finds no reader, in milliseconds.
+constexpr int FloodPause = 200;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ VurAnswerChannel::VurAnswerChannel(QObject* parent) : QObject(parent) {
     path_.clear();
     return;
   }
-  if (!OpenReader()) error_ = std::string("Cannot open the answer channel of the atlas program: ") + std::strerror(errno);
+  OpenReader();
 }
 
 VurAnswerChannel::~VurAnswerChannel() {
@@ -48,7 +48,10 @@ VurAnswerChannel::~VurAnswerChannel() {
 bool VurAnswerChannel::OpenReader() {
   // Opening for reading without waiting for a writer; the program opens and closes its end.
   readFd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (readFd_ < 0) return false;
+  if (readFd_ < 0) {
+    error_ = std::string("Cannot open the answer channel of the atlas program: ") + std::strerror(errno);
+    return false;
+  }
   notifier_ = new QSocketNotifier(readFd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadAvailable(); });
   return true;
@@ -64,40 +67,49 @@ void VurAnswerChannel::CloseReader() {
   readFd_ = -1;
 }
 
-void VurAnswerChannel::ReadAvailable() {
-  char buffer[256];
-  for (;;) {
-    const ssize_t n = ::read(readFd_, buffer, sizeof buffer);
-    if (n > 0) {
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] == '\n') {
-          TakeLine(pending_);
-          pending_.clear();
-        } else if (pending_.size() <= LongestLine) {
-          pending_ += buffer[i];
-        }
-      }
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    // Every writer has closed its end: a last line without its line end counts, and the pipe is
-    // opened again for the next answer (a pipe without writers would report its end forever).
-    if (!pending_.empty()) TakeLine(pending_);
-    pending_.clear();
-    CloseReader();
-    if (!OpenReader()) error_ = std::string("Cannot open the answer channel of the atlas program: ") + std::strerror(errno);
-    return;
-  }
+void VurAnswerChannel::ReopenReader() {
+  CloseReader();
+  lines_ = VurPipeLines();
+  OpenReader();
 }
 
-void VurAnswerChannel::TakeLine(const std::string& line) {
-  if (line.size() > LongestLine) return;
-  std::string text = line;
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.pop_back();
-  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  std::int32_t value = 0;
-  if (!text.empty() && StrToLongCheck(text, value)) emit message(value);
+void VurAnswerChannel::ReadAvailable() {
+  if (readFd_ < 0) return;
+  char buffer[VurPipeReadBytes];
+  ssize_t n = 0;
+  do {
+    n = ::read(readFd_, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return;  // nothing yet (EAGAIN)
+  if (n == 0) {
+    // Every writer has closed its end: a last line without its line end counts, and the pipe is
+    // opened again for the next answer (a pipe without writers would report its end forever).
+    const std::vector<std::int32_t> last = lines_.End();
+    ReopenReader();
+    Announce(last);
+    return;
+  }
+  const std::vector<std::int32_t> numbers = lines_.Take(std::string_view(buffer, static_cast<std::size_t>(n)));
+  if (lines_.Flooded()) {
+    // No atlas program talks so much: cut the writer off (its next write finds no reader) and
+    // listen again a moment later.
+    CloseReader();
+    QTimer::singleShot(FloodPause, this, [this] { ReopenReader(); });
+    return;
+  }
+  Announce(numbers);
+}
+
+void VurAnswerChannel::Announce(const std::vector<std::int32_t>& numbers) {
+  if (numbers.empty()) return;
+  const QPointer<VurAnswerChannel> alive(this);
+  QSocketNotifier* const notifier = notifier_;
+  if (notifier != nullptr) notifier->setEnabled(false);
+  for (const std::int32_t value : numbers) {
+    emit message(value);
+    if (!alive) return;
+  }
+  if (notifier != nullptr && notifier == notifier_) notifier->setEnabled(true);
 }
 
 }  // namespace orva

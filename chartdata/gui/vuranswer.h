@@ -4,13 +4,21 @@
 // The dialog opens a channel: a named pipe in a private folder (mode 0700) of its own. The
 // program is started with the pipe's name in the environment variable ORVA_VUR_ANSWER; once it
 // has written "VUR_Link.$$$" into the program folder it writes the line "1000" into the pipe
-// (for example `echo 1000 > "$ORVA_VUR_ANSWER"`). Every line that holds a number reaches the
-// dialog as that number; the dialog takes the answer file only for 1000. The channel lives as
-// long as its dialog and removes its folder when it goes.
+// (for example `echo 1000 > "$ORVA_VUR_ANSWER"`). A line that holds a number reaches the dialog
+// as that number, once per opening of the pipe (VurPipeLines); the dialog takes the answer file
+// only for 1000. The window thread reads at most VurPipeReadBytes at a time and not at all while
+// the dialog handles a message (a message box runs an event loop of its own); a writer that
+// sends more than VurPipeWriterMaxBytes through one opening is cut off (it finds the pipe
+// broken) and the pipe opens again a moment later. The channel lives as long as its dialog and
+// removes its folder when it goes.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QObject>
+
+#include "chartdata/vurlink.h"
 
 class QSocketNotifier;
 
@@ -27,8 +35,8 @@ class VurAnswerChannel : public QObject {
   VurAnswerChannel(const VurAnswerChannel&) = delete;
   VurAnswerChannel& operator=(const VurAnswerChannel&) = delete;
 
-  bool IsOpen() const { return readFd_ >= 0; }
-  // Why the channel could not be opened.
+  bool IsOpen() const { return error_.empty(); }
+  // Why the channel could not be opened (or opened again).
   const std::string& Error() const { return error_; }
   // The pipe's name, and the environment entry that hands it to the program.
   const std::string& Path() const { return path_; }
@@ -40,13 +48,15 @@ class VurAnswerChannel : public QObject {
  private:
   bool OpenReader();
   void CloseReader();
+  void ReopenReader();
   void ReadAvailable();
-  void TakeLine(const std::string& line);
+  // Hands the numbers to the dialog, with the pipe unread meanwhile.
+  void Announce(const std::vector<std::int32_t>& numbers);
 
   std::string folder_;
   std::string path_;
   std::string error_;
-  std::string pending_;
+  VurPipeLines lines_;
   int readFd_ = -1;
   QSocketNotifier* notifier_ = nullptr;
 };

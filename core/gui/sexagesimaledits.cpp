@@ -73,7 +73,13 @@ void THEditMask::SetHEditMaskType(THEditMaskType type) {
   // Keep the value when this type can hold it; otherwise the type's start value.
   const double low = type == THEditMaskType::LPlusMinus360 ? -info.maxValue : 0.0;
   if (!(value_ >= low && value_ <= info.maxValue)) value_ = info.startValue;
-  setText(FormatValue(value_));
+  SetValue(value_);
+}
+
+void THEditMask::ShowValueText(const QString& text, bool standsForValue) {
+  setText(text);
+  valueText_ = this->text();  // as the mask shows it
+  valueShown_ = standsForValue;
 }
 
 QString THEditMask::FormatValue(double packed) const {
@@ -90,13 +96,27 @@ QString THEditMask::FormatValue(double packed) const {
 
 QString THEditMask::FallbackText() const { return FormatValue(Info(type_).startValue); }
 
+QString THEditMask::ValueText(double packed, bool& standsForValue) const {
+  standsForValue = true;
+  double x = 0.0;
+  const QString own = FormatValue(packed);
+  if (std::isfinite(packed) && CheckText(own.toStdString(), x)) return own;
+  // Minutes or seconds of 60 and more: the same value with them carried.
+  const QString carried = FormatValue(DecimalToSexagesimal(SexagesimalToDecimal(packed)));
+  if (std::isfinite(packed) && CheckText(carried.toStdString(), x)) return carried;
+  // Past the limit of the first field (24 h, 90 or 180 degrees) but within what the mask holds.
+  const bool signFits = packed >= 0 || type_ == THEditMaskType::LPlusMinus360;
+  const bool fieldFits = own.indexOf(' ') == Info(type_).fieldWidth;
+  if (std::isfinite(packed) && signFits && fieldFits) return own;
+  standsForValue = false;
+  return FallbackText();
+}
+
 void THEditMask::SetValue(double packed) {
   value_ = packed;
-  // A value whose text would not pass the check is shown as the type's fallback text; Value
-  // keeps what was given until a focus loss takes the text.
-  const QString shown = FormatValue(packed);
-  double x = 0.0;
-  setText(CheckText(shown.toStdString(), x) ? shown : FallbackText());
+  bool standsForValue = true;
+  const QString text = ValueText(packed, standsForValue);
+  ShowValueText(text, standsForValue);
 }
 
 void THEditMask::SetMaxValue(double x) {
@@ -109,6 +129,8 @@ bool THEditMask::Validate() {
   double x = 0.0;
   if (!CheckText(text().toStdString(), x)) return false;
   value_ = x;
+  valueText_ = text();
+  valueShown_ = true;
   return true;
 }
 
@@ -137,11 +159,9 @@ bool THEditMask::CheckText(const std::string& t, double& x) const {
 }
 
 void THEditMask::WMKillFocus() {
-  // Every focus loss checks the text, also one that the program set.
-  if (Validate()) return;
-  const QString held = FormatValue(value_);
-  double x = 0.0;
-  setText(CheckText(held.toStdString(), x) ? held : FallbackText());
+  // Every focus loss checks a text other than the value's, also one that the program set.
+  if (ShowsValue() || Validate()) return;
+  setText(valueText_);
   MessageBeep(1);
 }
 

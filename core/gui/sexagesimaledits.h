@@ -28,9 +28,17 @@ class THEditMask : public QLineEdit {
   void SetHEditMaskType(THEditMaskType type);
 
   double GetValue() const { return value_; }  // packed D.MMSS
-  // Sets the value and shows it; a value whose text would not pass the check
-  // (24 h in an H24 edit) shows the type's fallback text instead.
+  // Sets the value and shows it. A value whose own text would not pass the
+  // check is shown carried into the larger units when that text passes
+  // (10 h 75 m as 11 h 15 m), else as it is when the mask can hold it (24 h,
+  // 90 degrees); untouched, that text keeps the value whole (ShowsValue).
+  // Anything else (no number, more digits than the mask has) shows the
+  // type's fallback text, which the next focus loss takes.
   void SetValue(double packed);
+  // True while the text is the one that stands for the value held: shown by
+  // SetValue, or typed and taken. A focus loss then keeps the value as it is,
+  // also one the edit would not take when typed.
+  bool ShowsValue() const { return valueShown_ && text() == valueText_; }
   double GetMaxValue() const { return maxValue_; }
   void SetMaxValue(double x);  // 0 is ignored
   double GetRealValue() const;  // decimal
@@ -44,9 +52,9 @@ class THEditMask : public QLineEdit {
   // The edit mask in use, e.g. "!99  h 99 m  99 s;1;".
   const QString& EditMask() const { return editMask_; }
 
-  // The focus-loss check, on every focus loss: an invalid text is replaced by
-  // the text of the value held (or the fallback text when that would not pass
-  // either), with a beep.
+  // The focus-loss check, on every focus loss: a text other than the value's
+  // is checked, and an invalid one is replaced by the text of the value held,
+  // with a beep.
   void WMKillFocus();
 
  protected:
@@ -58,10 +66,16 @@ class THEditMask : public QLineEdit {
   bool CheckText(const std::string& text, double& x) const;
   // The type's text for a value it cannot show (12 h for H24, else zero).
   QString FallbackText() const;
+  // The text SetValue shows for a value; standsForValue is false for the
+  // fallback text of a value the edit cannot show at all.
+  QString ValueText(double packed, bool& standsForValue) const;
+  void ShowValueText(const QString& text, bool standsForValue);
   THEditMaskType type_ = THEditMaskType::H24;
   double value_ = 0.0;
   double maxValue_ = 0.0;
   QString editMask_;
+  QString valueText_;  // the text shown for the value, or the text taken
+  bool valueShown_ = false;
 };
 
 enum class TLongType { L_User, L_1_12, L_1_31 };

@@ -117,6 +117,12 @@ TEST(VurLinkTest, DamagedAnswersAreRefused) {
   std::vector<std::uint8_t> shortFile = Answer("x", 1, 1, 1);
   shortFile.resize(124);
   bad.push_back(shortFile);
+  // No place and no coordinates: 125 zero bytes, or a place of zero bytes or blanks.
+  bad.push_back(std::vector<std::uint8_t>(125, 0));
+  std::vector<std::uint8_t> zeroPlace = Answer("", 3, 0, 0);
+  zeroPlace[0] = 5;
+  bad.push_back(zeroPlace);
+  bad.push_back(Answer("   ", 0, 0, 0));
   for (std::size_t i = 0; i < bad.size(); ++i) {
     VurLinkRecord r;
     r.Place = "before";
@@ -127,6 +133,13 @@ TEST(VurLinkTest, DamagedAnswersAreRefused) {
   }
   VurLinkRecord r;
   EXPECT_TRUE(DecodeVurLinkRecord(Answer("", -12.45, -90, 180), r));
+  EXPECT_TRUE(DecodeVurLinkRecord(Answer("Null Island", 0, 0, 0), r));
+  EXPECT_TRUE(DecodeVurLinkRecord(Answer("", 0, 0.01, 0), r));
+  // The place ends at its first zero byte.
+  std::vector<std::uint8_t> tail = Answer("Ufa", 5, 54.44, 55.58);
+  tail[0] = 10;
+  ASSERT_TRUE(DecodeVurLinkRecord(tail, r));
+  EXPECT_EQ(r.Place, "Ufa");
   EXPECT_FALSE(ReadVurLinkFile("/nonexistent/VUR_Link.$$$", r));
 }
 
@@ -161,6 +174,62 @@ TEST(VurLinkTest, AnswerFieldsTakeHemispheresFromTheSigns) {
   EXPECT_DOUBLE_EQ(f.Longitude, 70.4);
   EXPECT_DOUBLE_EQ(f.Zone, 4.0);
   EXPECT_EQ(f.Place, "P");
+}
+
+TEST(VurPipeLinesTest, EachNumberOfAWriterOnceHoweverTheReadsCutTheBytes) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::int32_t> announced;
+  };
+  const Case cases[] = {
+      {"1000\n", {1000}},
+      {"1000", {1000}},  // the writer's close ends the last line
+      {" 1000 \r\n7\n", {1000, 7}},
+      {"1000\n1000\n1000\n7\n1000\n", {1000, 7}},  // one answer, one message
+      {"x\n" + std::string(65, '1') + "\n" + std::string(64, ' ') + "\n1000\n", {1000}},
+      {"12 34\n\n-5\n0x10\n", {-5, 16}},
+      {std::string(125, '\0'), {}},
+      {std::string(200, ' ') + "1000\n", {}},  // past 64 characters, the line is no message
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t{1}, std::size_t{3}, c.bytes.size() + 1}) {
+      VurPipeLines lines;
+      std::vector<std::int32_t> got;
+      for (std::size_t i = 0; i < c.bytes.size(); i += piece) {
+        const auto part = lines.Take(std::string_view(c.bytes).substr(i, piece));
+        got.insert(got.end(), part.begin(), part.end());
+      }
+      const auto last = lines.End();
+      got.insert(got.end(), last.begin(), last.end());
+      EXPECT_EQ(got, c.announced) << c.bytes.substr(0, 40) << " in pieces of " << piece;
+    }
+  }
+  // The next writer announces afresh.
+  VurPipeLines lines;
+  EXPECT_EQ(lines.Take("1000\n"), std::vector<std::int32_t>{1000});
+  EXPECT_TRUE(lines.Take("1000\n").empty());
+  EXPECT_TRUE(lines.End().empty());
+  EXPECT_EQ(lines.Take("1000\n"), std::vector<std::int32_t>{1000});
+}
+
+TEST(VurPipeLinesTest, AWriterThatSendsMoreThanItsShareIsAFloodAndCountsNoMore) {
+  // `yes 7` then a 1000: the 7 of the first kilobyte counts, nothing after it.
+  std::string flood;
+  while (flood.size() < VurPipeWriterMaxBytes) flood += "7\n";
+  flood += "1000\n";
+  VurPipeLines lines;
+  EXPECT_EQ(lines.Take(std::string_view(flood).substr(0, VurPipeReadBytes)), std::vector<std::int32_t>{7});
+  EXPECT_FALSE(lines.Flooded());
+  EXPECT_TRUE(lines.Take(std::string_view(flood).substr(VurPipeReadBytes)).empty());
+  EXPECT_TRUE(lines.Flooded());
+  EXPECT_TRUE(lines.End().empty());
+  EXPECT_FALSE(lines.Flooded());  // the next writer starts afresh
+  // Zeros without a line end: no message, and a flood past the share.
+  VurPipeLines zeros;
+  EXPECT_TRUE(zeros.Take(std::string(VurPipeWriterMaxBytes, '\0')).empty());
+  EXPECT_FALSE(zeros.Flooded());
+  EXPECT_TRUE(zeros.Take(std::string(1, '\0')).empty());
+  EXPECT_TRUE(zeros.Flooded());
 }
 
 TEST(VurLinkTest, ArgumentsAreDateCaptionAndDecimalDegrees) {

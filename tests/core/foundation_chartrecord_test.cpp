@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/chartrecord.h"
+#include "core/timescale.h"
 
 using namespace orva;
 
@@ -47,6 +48,20 @@ Bytes HandMadeLinkRecord() {
   PutDouble(b, 115, 37.35);
   PutDouble(b, 123, 150.0);
   PutString(b, 131, 4, "\xC8\xE2\xE0\xED");
+  return b;
+}
+
+// The hand-made record with another date, time and place.
+Bytes LinkRecordAt(std::int32_t year, std::int32_t month, std::int32_t day, double time, double zone = 3.0,
+                   double lat = 55.45, double lon = 37.35) {
+  Bytes b = HandMadeLinkRecord();
+  PutInt32(b, 0, year);
+  PutInt32(b, 4, month);
+  PutInt32(b, 8, day);
+  PutDouble(b, 12, time);
+  PutDouble(b, 20, zone);
+  PutDouble(b, 107, lat);
+  PutDouble(b, 115, lon);
   return b;
 }
 
@@ -157,9 +172,10 @@ TEST(FoundationLinkRecord, RefusesImpossibleMoments) {
   }
 }
 
-TEST(FoundationLinkRecord, TakesOnlyWhatTheChartDataDialogTakes) {
-  // Year -2500..3500 of the calendar, time 0..24 h, zone up to 15 h, latitude up to 90, longitude
-  // up to 180 degrees.
+TEST(FoundationLinkRecord, TakesWhatAChartHoldsAsItReads) {
+  // Year -2500..3500 of the calendar, a time of day, a zone up to 15 h, a latitude up to the pole
+  // and a longitude up to 180 degrees, each as its packed value reads (10.75 is 11 h 15 m, 89.75
+  // is 90 15' and lies beyond the pole).
   struct Case {
     std::int32_t year, month, day;
     double time, zone, lat, lon;
@@ -168,7 +184,7 @@ TEST(FoundationLinkRecord, TakesOnlyWhatTheChartDataDialogTakes) {
   const Case cases[] = {
       {1990, 12, 25, 14.30, 3.0, 55.45, 37.35, true},
       {-2500, 1, 1, 0.0, -15.0, -90.0, -180.0, true},
-      {3500, 12, 31, 24.0, 15.0, 90.0, 180.0, true},
+      {3500, 12, 31, 23.5959, 15.0, 90.0, 180.0, true},  // the pole and the date line are places
       {-5000, 1, 1, 12.0, 0.0, 0.0, 0.0, false},
       {2000000000, 1, 1, 12.0, 0.0, 0.0, 0.0, false},
       {3501, 1, 1, 12.0, 0.0, 0.0, 0.0, false},
@@ -186,24 +202,67 @@ TEST(FoundationLinkRecord, TakesOnlyWhatTheChartDataDialogTakes) {
       {1990, 1, 1, 1e9, 0.0, 0.0, 0.0, false},
       {1990, 1, 1, -0.01, 0.0, 0.0, 0.0, false},
       {1990, 1, 1, 24.0001, 0.0, 0.0, 0.0, false},
+      {1990, 1, 1, 23.75, 0.0, 0.0, 0.0, false},    // 24 h 15 m
+      {1990, 1, 1, 10.75, 0.0, 0.0, 0.0, true},     // 11 h 15 m
+      {1990, 1, 1, 12.3060, 0.0, 0.0, 0.0, true},   // seconds of 60
+      {3500, 12, 31, 24.0, 0.0, 0.0, 0.0, false},   // its next day is past the last year
       {1990, 1, 1, 12.0, 1e6, 0.0, 0.0, false},
       {1990, 1, 1, 12.0, -15.0001, 0.0, 0.0, false},
+      {1990, 1, 1, 12.0, 14.75, 0.0, 0.0, false},   // 15 h 15 m
       {1990, 1, 1, 12.0, 0.0, 95.0, 0.0, false},
+      {1990, 1, 1, 12.0, 0.0, 89.75, 0.0, false},
+      {1990, 1, 1, 12.0, 0.0, -89.5960, 0.0, true},  // 90 degrees as the dialog can enter it
+      {1990, 1, 1, 12.0, 0.0, 55.75, 0.0, true},
       {1990, 1, 1, 12.0, 0.0, 1e300, 0.0, false},
       {1990, 1, 1, 12.0, 0.0, 0.0, -180.5, false},
+      {1990, 1, 1, 12.0, 0.0, 0.0, 179.75, false},
   };
   for (const Case& c : cases) {
-    Bytes b = HandMadeLinkRecord();
-    PutInt32(b, 0, c.year);
-    PutInt32(b, 4, c.month);
-    PutInt32(b, 8, c.day);
-    PutDouble(b, 12, c.time);
-    PutDouble(b, 20, c.zone);
-    PutDouble(b, 107, c.lat);
-    PutDouble(b, 115, c.lon);
-    EXPECT_EQ(ReadChartLinkRecord(AsRecord(b)).has_value(), c.taken)
+    const Bytes b = LinkRecordAt(c.year, c.month, c.day, c.time, c.zone, c.lat, c.lon);
+    std::string problem = "x";
+    const auto rec = ReadChartLinkRecord(AsRecord(b), &problem);
+    EXPECT_EQ(rec.has_value(), c.taken)
         << c.day << "." << c.month << "." << c.year << " " << c.time << " zone " << c.zone << " " << c.lat << " "
-        << c.lon;
+        << c.lon << ": " << problem;
+    EXPECT_EQ(problem.empty(), c.taken) << problem;
+    if (rec) {
+      EXPECT_EQ(rec->Moment.DHNatal, c.time);
+    }
+  }
+  // The message names what no chart holds.
+  const Bytes b = LinkRecordAt(1990, 12, 25, 14.30, 3.0, 89.75);
+  std::string problem;
+  EXPECT_FALSE(ReadChartLinkRecord(AsRecord(b), &problem).has_value());
+  EXPECT_EQ(problem, "the latitude 89.75 lies beyond the pole");
+}
+
+TEST(FoundationLinkRecord, MidnightAtTheEndOfADayIsTheNextDay) {
+  struct Case {
+    std::int32_t year, month, day;
+    double time;
+    std::int32_t nextYear, nextMonth, nextDay;
+  };
+  const Case cases[] = {
+      {1990, 12, 31, 24.0, 1991, 1, 1},  {1990, 5, 10, 23.60, 1990, 5, 11}, {1990, 5, 10, 23.5960, 1990, 5, 11},
+      {2000, 2, 28, 24.0, 2000, 2, 29},  {1900, 2, 28, 24.0, 1900, 3, 1},   {1582, 10, 4, 24.0, 1582, 10, 15},
+      {-1, 12, 31, 24.0, 1, 1, 1},       {-2500, 1, 1, 24.0, -2500, 1, 2},
+  };
+  for (const Case& c : cases) {
+    const Bytes b = LinkRecordAt(c.year, c.month, c.day, c.time);
+    const auto rec = ReadChartLinkRecord(AsRecord(b));
+    ASSERT_TRUE(rec.has_value()) << c.day << "." << c.month << "." << c.year;
+    const MomentRecord& m = rec->Moment;
+    EXPECT_EQ(m.IYear, c.nextYear);
+    EXPECT_EQ(m.IMonth, c.nextMonth);
+    EXPECT_EQ(m.IDay, c.nextDay);
+    EXPECT_EQ(m.DHNatal, 0.0);
+    // The same moment as the computation reads the time of 24 h.
+    MomentRecord asWritten = m;
+    asWritten.IYear = c.year;
+    asWritten.IMonth = c.month;
+    asWritten.IDay = c.day;
+    asWritten.DHNatal = c.time;
+    EXPECT_NEAR(MomentToCenturies(m), MomentToCenturies(asWritten), 1e-12);
   }
 }
 

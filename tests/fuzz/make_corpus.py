@@ -161,6 +161,15 @@ def seeds():
         "long_place.$$$": answer(length=200),
         "short.$$$": answer()[:60],
     }
+    s["answerpipe"] = {
+        "answer.txt": b"1000\n",
+        "no_line_end.txt": b"1000",
+        "blanks_crlf.txt": b" 1000 \r\n7\n1000\n",
+        "not_numbers.txt": b"x\n12 34\n\n-5\n0x10\n$FF\n" + b"1" * 65 + b"\n1000\n",
+        "yes.txt": b"1000\n" * 300,
+        "zeros.bin": bytes(2000),
+        "long_line.txt": b" " * 200 + b"1000\n",
+    }
     return s
 
 

@@ -2,6 +2,7 @@
 // their show functions.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "chartdata/atlas_testing.h"
 #include "core/atomicfile.h"
 #include "chartdata/gui/addressdialog.h"
+#include "chartdata/gui/chartdatadialog.h"
 #include "chartdata/gui/homelocationdialog.h"
 #include "chartdata/gui/notesdialog.h"
 #include "chartdata/gui/towndialog.h"
@@ -121,7 +123,7 @@ class AtlasDialogTest : public ::testing::Test {
   ScopedPlatform scoped_{platform_};
 };
 
-TEST_F(AtlasDialogTest, OpensOnTheRememberedMoscowWithoutClickingIt) {
+TEST_F(AtlasDialogTest, OpensOnTheRememberedMoscowWithoutClickingItAndItsZoneComesWithIt) {
   const Choice c = Choose([](TDD_Towns* d) {
     EXPECT_EQ(d->windowTitle(), "Atlas");
     EXPECT_EQ(Items(d->ListBox2), QStringList({"Broken", "Russia", "United Kingdom", "United States"}));
@@ -134,7 +136,7 @@ TEST_F(AtlasDialogTest, OpensOnTheRememberedMoscowWithoutClickingIt) {
     EXPECT_EQ(d->MarkerLatitude(), Undefined);
     EXPECT_EQ(d->CheckBox1->text(), QString::fromUtf8("Читаем часовой пояс"));
     EXPECT_TRUE(d->CheckBox1->isChecked());
-    EXPECT_FALSE(d->CheckBox1->isEnabled());
+    EXPECT_TRUE(d->CheckBox1->isEnabled()) << "the town has a zone, clicked or not";
     EXPECT_TRUE(d->MapLoaded());
     EXPECT_FALSE(d->GroupBox3->isHidden());
     EXPECT_TRUE(d->BitBtn2->isEnabled());
@@ -144,8 +146,24 @@ TEST_F(AtlasDialogTest, OpensOnTheRememberedMoscowWithoutClickingIt) {
   EXPECT_EQ(c.name, "Moscow");
   EXPECT_DOUBLE_EQ(c.latitude, 55.4508);
   EXPECT_DOUBLE_EQ(c.longitude, 37.3656);
-  EXPECT_EQ(c.zone, Undefined);  // "Read Time Zone" stayed disabled: the town was not clicked
+  EXPECT_DOUBLE_EQ(c.zone, 4.0);  // summer time of 1981
   EXPECT_EQ(AtlasSelection().Town, "Moscow");
+
+  // Unticked, the box keeps the zone out; a remembered town without a zone leaves it disabled.
+  const Choice unticked = Choose([](TDD_Towns* d) {
+    d->CheckBox1->setChecked(false);
+    d->BitBtn2->click();
+  });
+  ASSERT_TRUE(unticked.ok);
+  EXPECT_EQ(unticked.zone, Undefined);
+  AtlasSelection().Town = "Нигде";
+  const Choice nowhere = Choose([](TDD_Towns* d) {
+    EXPECT_EQ(Current(d->ListBox1), QString::fromUtf8("Нигде"));
+    EXPECT_FALSE(d->CheckBox1->isEnabled());
+    d->BitBtn2->click();
+  });
+  ASSERT_TRUE(nowhere.ok);
+  EXPECT_EQ(nowhere.zone, Undefined);
 }
 
 TEST_F(AtlasDialogTest, ATownClickShowsItsPlaceAndZoneAndOkHandsThemBack) {
@@ -364,6 +382,39 @@ TEST_F(AtlasDialogTest, HomeLocationTakesATownFromTheAtlas) {
   });
   EditHomeLocation(0.0);
   EXPECT_EQ(HomeLocation().Place, "Moscow Mills");
+}
+
+TEST_F(AtlasDialogTest, ATownRememberedFromTheHomeLocationBringsItsZoneToTheChartDataDialog) {
+  // Home location by the atlas: Moscow, Idaho (zone 5 h W).
+  AnswerNextModalAs<TD_Computer_Location>([](TD_Computer_Location* d) {
+    AnswerNextModalAs<TDD_Towns>([](TDD_Towns* atlas) {
+      atlas->Edit2->setText("United S");
+      atlas->ListBox3->setCurrentRow(0);
+      atlas->ListBox1->setCurrentRow(1);
+      atlas->BitBtn2->click();
+    });
+    d->BitBtn3->click();
+    d->BitBtn1->click();
+  });
+  EditHomeLocation(DateToCenturies(2000, 1, 1, 12.0));
+  ASSERT_EQ(HomeLocation().Place, "Moscow");
+
+  // Then "Города" on a London chart of zone +1: OK on the remembered town, untouched.
+  TDATA_DLG dialog;
+  ChartRecord london;
+  london.Moment = {1990, 6, 15, 12.0, 1.0, "London", 51.3030, -0.0732, 0.0};
+  dialog.Prepare(london, QFont(), "Natal", false, false, false, false);
+  AnswerNextModalAs<TDD_Towns>([](TDD_Towns* atlas) {
+    EXPECT_EQ(Current(atlas->ListBox1), "Moscow");
+    atlas->BitBtn2->click();
+  });
+  dialog.ButtonChooseTownClick();
+  EXPECT_EQ(dialog.PlaceEdit->text(), "Moscow");
+  EXPECT_DOUBLE_EQ(dialog.LongEdit->GetValue(), 117.0001);
+  EXPECT_TRUE(dialog.RadioW->isChecked());
+  EXPECT_DOUBLE_EQ(dialog.GreenEdit->GetValue(), 5.0);
+  EXPECT_TRUE(dialog.RadioButton2->isChecked());
+  EXPECT_EQ(dialog.ComboBox1->currentText(), "EST");
 }
 
 TEST_F(AtlasDialogTest, HomeLocationWithoutAnAtlasHasNoAtlasButton) {

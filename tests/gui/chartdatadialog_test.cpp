@@ -1,15 +1,20 @@
 // The chart data dialog: a chart through OK and Cancel, its optional parts and sizes, the zone
 // table and hemispheres, the refused dates, the date helpers, now and here, the stop key, the
 // notes marker and the external atlas program with its answer channel.
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -142,6 +147,66 @@ TEST_F(ChartDataDialogTest, TwelveHourEntryConvertsByTheFormChosenAtOk) {
     EXPECT_DOUBLE_EQ(ChartSlot(0).Moment.DHNatal, k.stored) << k.switchTo24;
     EXPECT_EQ(CurrentSettings()->Det_0_12_or_0_24, k.entryAfter);
   }
+}
+
+TEST_F(ChartDataDialogTest, ValuesTheEditsWouldNotTakeAsTypedComeBackUntouchedInBothEntryForms) {
+  // What a link file or a chart file may hold: minutes of 75, the pole, the date line, seconds of
+  // 60; and 24 h, shown and kept as 0 h of the next day, the same moment.
+  struct Case {
+    double time, zone, lat, lon;
+    std::int32_t year, month, day;
+    double storedTime;
+  };
+  const Case cases[] = {
+      {10.75, 10.75, 90.0, -180.0, 1990, 12, 31, 10.75},
+      {12.3060, -3.3, -89.5960, 179.5960, 1990, 12, 31, 12.3060},
+      {24.0, 3.0, 55.45, 37.35, 1991, 1, 1, 0.0},
+      {23.5960, 3.0, 55.45, 37.35, 1991, 1, 1, 0.0},
+  };
+  for (int form : {0, 1}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::to_string(k.time) + (form == 0 ? " in 12-hour entry" : " in 24-hour entry"));
+      UpdateSettings([form](Settings& s) { s.Det_0_12_or_0_24 = static_cast<std::uint8_t>(form); });
+      ChartSlot(0) = SampleChart();
+      MomentRecord& m = ChartSlot(0).Moment;
+      m.IYear = 1990;
+      m.IMonth = 12;
+      m.IDay = 31;
+      m.DHNatal = k.time;
+      m.DGreen = k.zone;
+      m.DLatitude = k.lat;
+      m.DLongitude = k.lon;
+      MomentRecord expected = m;
+      expected.IYear = k.year;
+      expected.IMonth = k.month;
+      expected.IDay = k.day;
+      expected.DHNatal = k.storedTime;
+      AnswerModal<TDATA_DLG>([](TDATA_DLG& d) {
+        // Passing through every field changes nothing either.
+        for (THEditMask* e : {d.TimeEdit, d.GreenEdit, d.LatEdit, d.LongEdit}) e->WMKillFocus();
+        d.NameEdit->setText("Другое имя");
+        d.OKBtn->click();
+      });
+      ASSERT_TRUE(EditChartData(1, QFont(), "Natal", false, false, false, false)) << Messages();
+      EXPECT_EQ(ChartSlot(0).Moment, expected);
+      EXPECT_NEAR(MomentToCenturies(ChartSlot(0).Moment), MomentToCenturies(m), 1e-12);
+      EXPECT_EQ(ChartSlot(0).AstName, "Другое имя");
+    }
+  }
+  EXPECT_TRUE(platform_.messages.empty()) << Messages();
+  EXPECT_TRUE(platform_.beeps.empty());
+
+  // Edited, a field is checked as typed: 90 degrees is past the latitude edit's limit.
+  ChartSlot(0).Moment.DLatitude = 90.0;
+  AnswerModal<TDATA_DLG>([](TDATA_DLG& d) {
+    EXPECT_EQ(d.LatEdit->text(), QString::fromUtf8("90  ° 00 '  00 \" "));
+    d.LatEdit->setText(QString::fromUtf8("90  ° 00 '  01 \""));
+    d.OKBtn->click();
+    EXPECT_TRUE(d.isVisible());
+    d.CancelBtn->click();
+  });
+  EXPECT_FALSE(EditChartData(1, QFont(), "Natal", false, false, false, false));
+  EXPECT_NE(Messages().find("«Широта»"), std::string::npos) << Messages();
 }
 
 TEST_F(ChartDataDialogTest, CaptionOptionalPartsAndHeights) {
@@ -476,15 +541,34 @@ class ExternalAtlasTest : public ChartDataFixture {
  protected:
   // A stand-in "Vur.exe": it keeps its arguments, answers with answer.bin and announces it.
   void InstallProgram(bool executable = true) {
+    InstallScript("printf '%s\\n' \"$@\" > \"$here/args.txt\"\n"
+                  "cp \"$here/answer.bin\" \"$here/VUR_Link.\\$\\$\\$\"\n"
+                  "echo 1000 > \"$ORVA_VUR_ANSWER\"\n",
+                  executable);
+  }
+  // A "Vur.exe" of these lines, with $here its folder.
+  void InstallScript(const std::string& lines, bool executable = true) {
     const fs::path program = folder_ / VurProgramName;
-    WriteFile(program,
-              "#!/bin/sh\n"
-              "here=$(dirname \"$0\")\n"
-              "printf '%s\\n' \"$@\" > \"$here/args.txt\"\n"
-              "cp \"$here/answer.bin\" \"$here/VUR_Link.\\$\\$\\$\"\n"
-              "echo 1000 > \"$ORVA_VUR_ANSWER\"\n");
+    WriteFile(program, "#!/bin/sh\nhere=$(dirname \"$0\")\n" + lines);
     ::chmod(program.c_str(), executable ? 0755 : 0644);
   }
+};
+
+// Message boxes that, as real ones do, run an event loop of their own while they are shown; the
+// depth of boxes shown inside one another is kept (a box nested deeper than 3 returns at once).
+class BoxLoopPlatform : public FakePlatform {
+ public:
+  MessageResult ShowMessage(QWidget* parent, const QString& text, const QString& caption, MessageButtons buttons,
+                            MessageIcon icon) override {
+    const MessageResult r = FakePlatform::ShowMessage(parent, text, caption, buttons, icon);
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (depth <= 3) Spin(150);
+    --depth;
+    return r;
+  }
+  int depth = 0;
+  int deepest = 0;
 };
 
 TEST_F(ExternalAtlasTest, TheProgramGetsDateCaptionAndDegreesAndItsAnswerFillsThePlace) {
@@ -532,6 +616,87 @@ TEST_F(ExternalAtlasTest, AProgramThatCannotBeStartedIsReported) {
   TDATA_DLG without;
   without.show();
   EXPECT_FALSE(without.BitBtn8->isEnabled());
+}
+
+TEST_F(ExternalAtlasTest, AnAnswerThatCannotBeTakenGivesOneMessageAndNothingChanges) {
+  BoxLoopPlatform boxes;
+  ScopedPlatform scoped(boxes);
+  InstallScript("echo 1000 > \"$ORVA_VUR_ANSWER\"\n");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {}, "Cannot read"},
+      {"short", [](const fs::path& f) { WriteFile(f, AnswerBytes("Омск", 6.0, 54.59, 73.22).substr(0, 60)); },
+       "too short"},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "not a plain file"},
+      {"unreadable", [](const fs::path& f) { fs::create_directory(f); }, "Cannot read"},
+      {"zeros", [](const fs::path& f) { WriteFile(f, std::string(VurLinkRecordSize, '\0')); },
+       "no place and no coordinates"},
+  };
+  TDATA_DLG d;
+  d.Prepare(SampleChart(), QFont(), "Natal", false, false, false, false);
+  d.show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path answer = folder_ / VurLinkFileName;
+    fs::remove_all(answer);
+    c.make(answer);
+    boxes.messages.clear();
+    boxes.deepest = 0;
+    d.BitBtn8Click();
+    ASSERT_TRUE(SpinUntil([&] { return !boxes.messages.empty(); }));
+    Spin(250);  // the box's own loop, and after it
+    ASSERT_EQ(boxes.messages.size(), 1u) << boxes.messages.back().text.toStdString();
+    EXPECT_EQ(boxes.deepest, 1);
+    EXPECT_NE(boxes.messages[0].text.indexOf(c.message), -1) << boxes.messages[0].text.toStdString();
+    EXPECT_EQ(d.PlaceEdit->text().toStdString(), "Казань");
+    EXPECT_DOUBLE_EQ(d.LatEdit->GetValue(), 55.4722);
+    EXPECT_DOUBLE_EQ(d.GreenEdit->GetValue(), 3.0);
+  }
+  fs::remove_all(folder_ / VurLinkFileName);
+}
+
+TEST_F(ExternalAtlasTest, AWriterThatKeepsWritingIsCutOffAndTheWindowGoesOn) {
+  BoxLoopPlatform boxes;
+  ScopedPlatform scoped(boxes);
+  for (const char* writer : {"yes 1000", "cat /dev/zero"}) {
+    SCOPED_TRACE(writer);
+    const fs::path pidFile = folder_ / "writer.pid";
+    fs::remove(pidFile);
+    InstallScript(std::string("echo $$ > \"$here/writer.pid.tmp\"; mv \"$here/writer.pid.tmp\" \"$here/writer.pid\"\n"
+                              "exec ") +
+                  writer + " > \"$ORVA_VUR_ANSWER\"\n");
+    boxes.messages.clear();
+    TDATA_DLG d;
+    d.Prepare(SampleChart(), QFont(), "Natal", false, false, false, false);
+    d.show();
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(10);
+    d.BitBtn8Click();
+    ASSERT_TRUE(SpinUntil([&] { return fs::exists(pidFile); }));
+    const pid_t pid = static_cast<pid_t>(std::stol(ReadFile(pidFile)));
+    // Should the window thread be held, the writer is stopped after 4 s so that the test ends.
+    std::thread watchdog([pid] {
+      for (int i = 0; i < 400 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ::kill(pid, SIGKILL);
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Spin(1000);
+    const int ticksInASecond = ticks;
+    const bool cutOff = SpinUntil([&] { return ::kill(pid, 0) != 0; }, 3000);
+    const qint64 took = elapsed.elapsed();
+    watchdog.join();
+    EXPECT_GE(ticksInASecond, 40) << "a 10 ms timer ticked " << ticksInASecond << " times in a second";
+    EXPECT_TRUE(cutOff) << "the writer was still writing after " << took << " ms";
+    EXPECT_LE(boxes.messages.size(), 1u);  // the missing answer file, once
+    d.reject();
+  }
 }
 
 TEST(VurAnswerChannelTest, EveryLineIsAMessageAndTheChannelServesOneAnswerAfterAnother) {

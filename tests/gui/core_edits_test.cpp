@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -77,17 +79,6 @@ TEST_F(CoreEditsTest, EveryFocusLossChecksTheText) {
     EXPECT_DOUBLE_EQ(e.GetValue(), c.value) << c.text;
     EXPECT_EQ(fake_.beeps.size(), c.beeps) << c.text;
   }
-  // A value that its own text cannot show: the fallback text, which the next focus loss takes.
-  e.SetValue(24.0);
-  EXPECT_EQ(e.text(), "12  h 00 m  00 s");
-  EXPECT_EQ(e.GetValue(), 24.0);
-  e.WMKillFocus();
-  EXPECT_EQ(e.GetValue(), 12.0);
-  EXPECT_EQ(fake_.beeps.size(), 2u);
-  TypeAndLeave(e, "99  h 00 m  00 s");
-  EXPECT_EQ(e.text(), "12  h 00 m  00 s");
-  EXPECT_EQ(fake_.beeps.size(), 3u);
-
   THEditMask fresh;  // a new edit shows the value it holds
   fresh.SetHEditMaskType(THEditMaskType::H24);
   EXPECT_EQ(fresh.text(), "00  h 00 m  00 s");
@@ -96,6 +87,59 @@ TEST_F(CoreEditsTest, EveryFocusLossChecksTheText) {
   fresh.SetHEditMaskType(THEditMaskType::H12);  // out of the type's range
   EXPECT_EQ(fresh.GetValue(), 0.0);
   EXPECT_EQ(fresh.text(), "00  h 00 m  00 s ");  // the mask's own trailing blank
+}
+
+TEST_F(CoreEditsTest, AValueTheEditWouldNotTakeAsTypedIsShownAndKeptUntilEdited) {
+  // As the chart files and the link file hold them: 24 h, minutes or seconds of 60 and more, the
+  // pole and the date line. `retyped`: what typing the text shown gives once it has been left.
+  struct Case {
+    THEditMaskType type;
+    double value;
+    const char* shown;
+    double retyped;
+  };
+  for (const Case& c : {
+           Case{THEditMaskType::H24, 24.0, "24  h 00 m  00 s", 1.0},          // refused
+           Case{THEditMaskType::H24, 10.75, "11  h 15 m  00 s", 11.15},       // carried into the hours
+           Case{THEditMaskType::H24, 10.5975, "11  h 00 m  15 s", 11.0015},   // and into the minutes
+           Case{THEditMaskType::H24, 23.75, "23  h 75 m  00 s", 1.0},         // carried it would be 24 h 15 m
+           Case{THEditMaskType::L90, 90.0, "90  ° 00 '  00 \" ", 1.0},
+           Case{THEditMaskType::L90, 55.75, "56  ° 15 '  00 \" ", 56.15},
+           Case{THEditMaskType::L180, 180.0, "180  ° 00 '  00 \" ", 1.0},
+              }) {
+    SCOPED_TRACE(c.shown);
+    THEditMask e;
+    e.SetHEditMaskType(c.type);
+    const std::size_t beeps = fake_.beeps.size();
+    e.SetValue(c.value);
+    EXPECT_EQ(e.text(), QString::fromUtf8(c.shown));
+    EXPECT_TRUE(e.ShowsValue());
+    e.WMKillFocus();  // passing through the field
+    EXPECT_EQ(e.GetValue(), c.value);
+    EXPECT_EQ(e.text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(fake_.beeps.size(), beeps);
+    // A typed entry that does not pass brings the value's text back; one that passes is taken.
+    const QString first = e.text();
+    const double beyond = c.type == THEditMaskType::H24 ? 25.0 : c.type == THEditMaskType::L90 ? 95.0 : 195.0;
+    TypeAndLeave(e, e.FormatValue(beyond));
+    EXPECT_EQ(e.text(), first);
+    EXPECT_EQ(e.GetValue(), c.value);
+    EXPECT_EQ(fake_.beeps.size(), beeps + 1);
+    TypeAndLeave(e, e.FormatValue(1.0));
+    EXPECT_EQ(e.GetValue(), 1.0);
+    TypeAndLeave(e, first);  // typed, the first text is an entry like any other
+    EXPECT_DOUBLE_EQ(e.GetValue(), c.retyped);
+  }
+  // A value no mask of the type holds, or no number: the fallback text, which a focus loss takes.
+  for (double hopeless : {1000.0, std::nan("")}) {
+    THEditMask e;
+    e.SetHEditMaskType(THEditMaskType::L180);
+    e.SetValue(hopeless);
+    EXPECT_EQ(e.text(), QString::fromUtf8("000  ° 00 '  00 \" "));
+    EXPECT_FALSE(e.ShowsValue());
+    e.WMKillFocus();
+    EXPECT_EQ(e.GetValue(), 0.0);
+  }
 }
 
 TEST_F(CoreEditsTest, DegreeEdits) {

@@ -205,6 +205,9 @@ TEST_F(StartupTest, LinkRecordOutsideWhatAChartHoldsKeepsTheDefaults) {
   ASSERT_EQ(notes.skipped.size(), 1u);
   EXPECT_NE(notes.skipped[0].find("record 1 "), std::string::npos) << notes.skipped[0];
   EXPECT_NE(notes.skipped[0].find("record 3 "), std::string::npos) << notes.skipped[0];
+  // Each with what no chart holds.
+  EXPECT_NE(notes.skipped[0].find("the year -5000 lies outside"), std::string::npos) << notes.skipped[0];
+  EXPECT_NE(notes.skipped[0].find("the latitude 95 lies beyond the pole"), std::string::npos) << notes.skipped[0];
 }
 
 TEST_F(StartupTest, FifosInPlaceOfOutsideFilesNeitherBlockNorCount) {
