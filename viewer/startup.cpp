@@ -113,6 +113,7 @@ bool RunStartup(const std::string& programFolder, TScanList& scans, std::string&
   std::string linkProblem;
   const auto link = ReadLinkFile(folder + "OrvaInterLink.$$$", &linkProblem);
   skipped(linkProblem);
+  if (link && notes != nullptr) notes->linkRecords = linkProblem;
   if (link) {
     for (std::size_t i = 0; i < LinkFileRecordCount; ++i) {
       if (!(*link)[i]) continue;

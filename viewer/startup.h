@@ -31,9 +31,11 @@ void SetDefaultNatalChart(ChartRecord& chart, const LocalClock& now);
 // shows only the start-up's message): why the techniques file was refused, naming the folder and
 // the path; and one line for every other file that is there but was passed over (a FIFO or a
 // device in its place, a file too large or unreadable, a link record outside what a chart holds).
+// `linkRecords` repeats the reasons of the link records that were refused, which the window shows.
 struct StartupNotes {
   std::string techniques;
   std::vector<std::string> skipped;
+  std::string linkRecords;
 };
 
 // The start-up of the program folder `programFolder` (ending in a path separator, or empty for

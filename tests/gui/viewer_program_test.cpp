@@ -231,6 +231,32 @@ TEST_F(ProgramFolderTest, TheLinkFileGivesTheStartMoment) {
               DateToCenturies(2022, 5, 17, 7.5) + 365 * OneDay, 1e-9);
 }
 
+TEST_F(ProgramFolderTest, ALinkRecordNoChartHoldsIsRefusedWithOneMessage) {
+  CopyData("OrvaS.scn");
+  CopyData("OrvaFont.ttf");
+  // Chart 0 at 23 h 75 m and chart 1 beyond the pole are refused; chart 2 is taken.
+  std::vector<unsigned char> bytes(3 * ChartLinkRecordSize);
+  for (int k = 0; k < 3; ++k) {
+    ChartLinkRecord r;
+    r.Moment = {2020, 5, 17, k == 0 ? 23.75 : 10.3, 3.0, "Moscow", k == 1 ? 90.3 : 55.45, 37.35, 0.0};
+    r.AstName = "Link " + std::to_string(k + 1);
+    WriteChartLinkRecord(r, std::span<unsigned char, ChartLinkRecordSize>(
+                                bytes.data() + k * ChartLinkRecordSize, ChartLinkRecordSize));
+  }
+  std::ofstream(folder_ / "OrvaInterLink.$$$", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  Start();
+  ASSERT_NE(program_, nullptr);
+  EXPECT_EQ(ChartSlot(0).AstName, "NonName1");
+  EXPECT_EQ(ChartSlot(1).AstName, "NonName2");
+  EXPECT_EQ(ChartSlot(2).AstName, "Link 3");
+  ASSERT_EQ(platform_.messages.size(), 1u);
+  const std::string text = platform_.messages[0].text.toStdString();
+  EXPECT_NE(text.find("record 1 "), std::string::npos) << text;
+  EXPECT_NE(text.find("record 2 "), std::string::npos) << text;
+  EXPECT_EQ(text.find("record 3 "), std::string::npos) << text;
+}
+
 TEST_F(ProgramFolderTest, CalculateListsLinesInTechniqueOrderAndALineShowsItsEvents) {
   CopyData("OrvaS.scn");
   Start();

@@ -29,7 +29,8 @@ std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder,
   if (!programFolder.empty()) SetProgramFolder(programFolder);
   auto program = std::make_unique<OrvaProgram>();
   std::string message;
-  if (!RunStartup(programFolder, program->scans, message)) {
+  StartupNotes notes;
+  if (!RunStartup(programFolder, program->scans, message, CurrentLocalClock(), &notes)) {
     ShowMessage(nullptr, QString::fromStdString(message), QString());
     return nullptr;
   }
@@ -46,6 +47,12 @@ std::unique_ptr<OrvaProgram> StartProgram(const std::string& programFolder,
   TT_Progr = program->progress.get();
   ProgressPicture = program->picture.get();
   ObjSetDialog = program->objSet.get();
+  // A chart of the companion program that no chart can hold was left at its defaults: say why.
+  if (!notes.linkRecords.empty())
+    ShowMessage(nullptr,
+                QString::fromStdString("Charts of the link file were left at their defaults:\n" +
+                                       notes.linkRecords).replace(QStringLiteral("; "), QStringLiteral("\n")),
+                QString());
   return program;
 }
 
