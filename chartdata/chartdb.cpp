@@ -296,9 +296,9 @@ std::string CharacterForMessage(char32_t cp) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return code;
-  std::string shown = "«";
+  std::string shown = "\"";
   AppendUtf8(shown, cp);
-  return shown + "» (" + code + ")";
+  return shown + "\" (" + code + ")";
 }
 
 }  // namespace
