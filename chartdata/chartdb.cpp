@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -110,6 +112,26 @@ std::string DddDateText(const std::string& line, std::size_t afterName) {
   return text;
 }
 
+// The Universal date of the moment T and its time of day, packed, to the nearest second: 59.7
+// seconds make the next minute, and the minutes and hours carry on into the date.
+double UniversalDateAndTime(double T, std::int32_t& year, std::int32_t& month, std::int32_t& day) {
+  constexpr double Limit = 1.0e4;  // centuries either way, as the calendar conversion takes them
+  if (!std::isfinite(T)) T = 0.0;
+  T = std::clamp(T, -Limit, Limit);
+  // Seconds since 1899 December 31, 0h.
+  const auto seconds = static_cast<std::int64_t>(std::llround((T * 36525.0 + 0.5) * 86400.0));
+  std::int64_t days = seconds / 86400;
+  std::int64_t second = seconds % 86400;
+  if (second < 0) {
+    second += 86400;
+    --days;
+  }
+  double hour = 0.0, packed = 0.0;
+  CenturiesToDate(static_cast<double>(days) / 36525.0, year, month, day, hour, packed);  // that day's noon
+  return static_cast<double>(second / 3600) + static_cast<double>(second % 3600 / 60) / 100.0 +
+         static_cast<double>(second % 60) / 10000.0;
+}
+
 // A file entry of a rewrite: a chart, or bytes that are written back as they were (a ".DDD" line
 // that does not parse).
 struct FileEntry {
@@ -134,6 +156,10 @@ FileResult BuildFileBytes(ChartDbKind kind, const std::vector<FileEntry>& entrie
     return FileResult::Fail("Cannot write \"" + name.string() + "\": the chart \"" + r.AstName +
                             "\" could not be computed; the file was left unchanged");
   };
+  // Every chart made here must read back as it was given, folded: nothing is written otherwise.
+  for (const FileEntry& e : entries)
+    if (e.isRecord && !e.stored && e.record.Status != DeletedStatus)
+      if (FileResult fits = CheckRecordFitsFile(e.record, name); !fits) return fits;
   for (const FileEntry& e : entries) {
     if (!e.isRecord) {
       AppendBytes(out, e.raw);
@@ -260,6 +286,55 @@ bool UnscrambleDbRecord(ChartDbBytes& bytes) {
   return true;
 }
 
+// ------------------------------------------------------------------- texts ---
+
+namespace {
+
+// A character as a message shows it: itself in quotation marks with its code, or its code alone
+// for a control character.
+std::string CharacterForMessage(char32_t cp) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return code;
+  std::string shown = "\"";
+  AppendUtf8(shown, cp);
+  return shown + "\" (" + code + ")";
+}
+
+}  // namespace
+
+FileResult CheckRecordFitsFile(const ChartDbRecord& r, const std::filesystem::path& name) {
+  const ChartDbKind kind = ChartDbFileKind(name);
+  if (kind == ChartDbKind::None) return FileResult::Ok();
+  struct Field {
+    const char* caption;  // as the chart data dialog and the address editor show it
+    const std::string& text;
+    std::size_t maxChars;
+  };
+  std::vector<Field> fields;
+  fields.push_back({"Имя", r.AstName, kind == ChartDbKind::Tsj ? TsjNameMaxLength : DbNameMaxLength});
+  if (kind == ChartDbKind::Qvm || kind == ChartDbKind::Wdd) fields.push_back({"Место", r.Place, DbPlaceMaxLength});
+  if (kind == ChartDbKind::Qvm) {
+    fields.push_back({"Адрес", r.Address.FirstLine, AddressLineMaxLength});
+    fields.push_back({"E-Mail", r.Address.MoreLines, AddressMoreMaxLength});
+  }
+  const CodePage page = kind == ChartDbKind::Ddd ? CodePage::Dos866 : CodePage::Win1251;
+  for (const Field& f : fields) {
+    const CodePageFit fit = FitToCodePage(f.text, page, f.maxChars);
+    // A zero byte would end the text of a Windows-1251 field (a ".DDD" name writes it as "_").
+    const bool endsEarly = page == CodePage::Win1251 && fit.text.find('\0') != std::string::npos;
+    if (fit.ok && !endsEarly) continue;
+    const char32_t bad = fit.ok ? 0 : fit.unstorable;
+    const std::string ext = UpperAscii(name.extension().string());
+    return FileResult::Fail(std::string("Поле «") + f.caption + "»: знак " + CharacterForMessage(bad) +
+                            " нельзя сохранить в файле " + ext + " (кодовая страница " +
+                            (page == CodePage::Dos866 ? "866" : "Windows-1251") +
+                            ") ни как есть, ни буквой без надстрочных знаков; в \"" + name.string() +
+                            "\" ничего не записано.");
+  }
+  return FileResult::Ok();
+}
+
 // ---------------------------------------------------------------- converters ---
 
 void DbRecordToMoment(const ChartDbRecord& r, MomentRecord& m) {
@@ -324,7 +399,8 @@ void TsjRecordHeader(const ChartDbRecord& r, TsjRecord& tsj) {
   tsj.fill(0);
   unsigned char* p = tsj.data();
   std::memset(p + TsjName, ' ', TsjNameField);
-  std::string name = Utf8ToCp1251(Utf8Truncate(r.AstName, TsjNameMaxLength));
+  std::string name = EncodeText(FitToCodePage(r.AstName, CodePage::Win1251, TsjNameMaxLength).text, CodePage::Win1251);
+  name.resize(std::min(name.size(), name.find('\0')));
   std::memcpy(p + TsjName, name.data(), name.size());
   p[TsjName + name.size()] = 0;
   WriteInt16LE(p + TsjYear, r.IYear);
@@ -371,8 +447,7 @@ void FormatDddLine(const ChartDbRecord& r, std::string& line) {
   MomentRecord m;
   DbRecordToMoment(r, m);
   std::int32_t year = 0, month = 0, day = 0;
-  double hour = 0.0, time = 0.0;
-  CenturiesToDate(MomentToCenturies(m), year, month, day, hour, time);
+  const double time = UniversalDateAndTime(MomentToCenturies(m), year, month, day);
   std::string text = LongToStr(day) + "." + LongToStr(month) + "." + LongToStr(year) + ".";
   text = text.substr(0, DddWordMaxLength);
   std::string t = FloatToStrWidth(6, 4, time);
@@ -434,15 +509,20 @@ ChartDbKind ChartDbFileKind(const std::filesystem::path& name) {
 bool ChartDbFile::Open(const std::filesystem::path& name, ChartDbKind kind) {
   Close();
   failed_ = false;
+  openError_.clear();
   kind_ = kind;
   name_ = name;
   if (kind == ChartDbKind::None) return true;
   // Only plain files: a FIFO or device with a chart extension must not block or be read.
   FileResult why;
   int fd = OpenPlainFile(name, why);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    openError_ = why.message;
+    return false;
+  }
   file_ = ::fdopen(fd, "rb");
   if (file_ == nullptr) {
+    openError_ = "Cannot open \"" + name.string() + "\": " + std::strerror(errno);
     ::close(fd);
     return false;
   }
@@ -566,7 +646,7 @@ FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<Cha
   if (kind == ChartDbKind::None)
     return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
   ChartDbFile file;
-  if (!file.Open(name, kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"");
+  if (!file.Open(name, kind)) return FileResult::Fail(file.OpenError());
   const std::string failed = "Cannot read \"" + name.string() + "\" to its end";
   if (file.RecordCount() == 0) return file.Failed() ? FileResult::Fail(failed) : FileResult::Ok();
   while (!file.Eof()) {
@@ -609,7 +689,7 @@ FileResult ReadForRewrite(const std::filesystem::path& name, const std::string& 
   if (out.kind == ChartDbKind::None)
     return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
   ChartDbFile file;
-  if (!file.Open(name, out.kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"; " + nothing);
+  if (!file.Open(name, out.kind)) return FileResult::Fail(file.OpenError() + "; " + nothing);
   const std::string failed = "Cannot read \"" + name.string() + "\" to its end; " + nothing;
   while (!file.Eof()) {
     FileEntry e;

@@ -87,9 +87,11 @@ class ChartDbFile {
   ChartDbFile& operator=(const ChartDbFile&) = delete;
   ~ChartDbFile() { Close(); }
 
-  // Records kind and name and opens the file; false when it cannot be opened. Kind None opens
-  // nothing and gives true (callers reject it first).
+  // Records kind and name and opens the file; false when it cannot be opened, with the system's
+  // reason in OpenError. Kind None opens nothing and gives true (callers reject it first).
   bool Open(const std::filesystem::path& name, ChartDbKind kind);
+  // Why the last Open failed: the file's name and the system's reason.
+  const std::string& OpenError() const { return openError_; }
   bool Eof();
   void Close();
   // Typed kinds: the number of whole records, reading set back to the first. ".DDD": the number of
@@ -119,6 +121,7 @@ class ChartDbFile {
   std::FILE* file_ = nullptr;
   std::string lastRaw_;
   std::string lastEnd_;
+  std::string openError_;
   bool failed_ = false;
 };
 
@@ -134,8 +137,16 @@ struct ChartDbEntry {
 // cannot be opened, or a read error stops it (the entries before it are kept).
 FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<ChartDbEntry>& entries);
 
+// Whether a file of the name's kind holds the record's texts so that they read back as given,
+// folded (FitToCodePage): the name, and in ".QVM" and ".WDD" the place, in ".QVM" the address,
+// each as far as the kind keeps it. Fails when a character has no place in the kind's code page
+// even folded, or is a zero byte (which ends a text of the Windows-1251 kinds), with a message
+// that names the field of the chart data dialog, the character and the file.
+FileResult CheckRecordFitsFile(const ChartDbRecord& record, const std::filesystem::path& name);
+
 // Rewrites the named file from the records (those with Status 6 left out), atomically. Fails, with
-// nothing written, when the name is of no kind or a ".TSJ" chart cannot be computed.
+// nothing written, when the name is of no kind, a text does not fit the kind
+// (CheckRecordFitsFile) or a ".TSJ" chart cannot be computed.
 FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name);
 
 // Removes the entries at the given positions (0-based, in the order ChartDbFile::ReadRecord returns
@@ -150,7 +161,8 @@ FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::ve
 // file as it is, not on a list that may no longer mirror it; what the file holds is written back
 // as by DeleteChartDbRecords (".WDD" and ".QVM" records with Loaded 1, as the file panel's list
 // holds them), and only the new record is formatted: a new ".DDD" line ends as the file's lines do
-// (CR LF in a file without line ends). Refused when the file cannot be read to its end.
+// (CR LF in a file without line ends). Refused when the file cannot be read to its end or a text of
+// the record does not fit the kind (CheckRecordFitsFile).
 FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record);
 
 // Converters.
@@ -168,7 +180,8 @@ void FillTsjPositions(const ChartRecord& chart, TsjRecord& tsj);
 bool DbRecordToTsjRecord(const ChartDbRecord& record, TsjRecord& tsj);
 // The same for the positions only: the rest of the record stays as it is.
 bool RefreshTsjPositions(const ChartDbRecord& record, TsjRecord& tsj);
-// ".DDD" line, without its line end, UTF-8 (the file boundary converts to code page 866).
+// ".DDD" line, without its line end, UTF-8 (the file boundary converts to code page 866). The
+// Universal Time is written to the nearest second, the seconds carried into the minutes and on.
 void FormatDddLine(const ChartDbRecord& record, std::string& line);
 bool ParseDddLine(ChartDbRecord& record, const std::string& line);
 

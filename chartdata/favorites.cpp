@@ -14,9 +14,34 @@ const std::array<const char*, 20> BankCategoryLines = {
     "ED,Event related date only", "SE,Sensitive", "PS,Pop-Star", "KR,Criminal",
     "HO,Homosexual; lesbian", "KP,Psychological diseases; drugs"};
 
-bool ChartBankExists(const std::filesystem::path& programFolder) {
+namespace {
+
+// Something has the name: a file of any kind, or a link wherever it leads.
+bool NameTaken(const std::filesystem::path& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(programFolder / ChartBankFileName, ec);
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+}  // namespace
+
+bool ChartBankExists(const std::filesystem::path& programFolder) { return NameTaken(programFolder / ChartBankFileName); }
+
+FileResult ChartFilePanelMayWrite(const std::filesystem::path& file, const std::filesystem::path& programFolder) {
+  namespace fs = std::filesystem;
+  for (const char* kept : {ChartBankFileName, FavoritesFileName}) {
+    std::error_code ec;
+    bool same = fs::equivalent(file, programFolder / kept, ec);
+    // A file of that name that does not exist yet.
+    if (!same && file.filename() == kept) same = fs::equivalent(file.parent_path(), programFolder, ec);
+    if (!same) continue;
+    if (std::string_view(kept) == ChartBankFileName)
+      return FileResult::Fail(std::string("\"") + file.string() + "\" — Банк Данных программы (\"" + kept +
+                              "\" в её папке): его только читают, записей в нём не добавляют и не удаляют; "
+                              "ничего не записано.");
+    return FileResult::Fail(std::string("\"") + file.string() + "\" — избранные карты (\"" + kept +
+                            "\" в папке программы): их добавляют и удаляют в окне избранного; ничего не записано.");
+  }
+  return FileResult::Ok();
 }
 
 std::string BankCategoryOf(std::string_view name) {
@@ -48,12 +73,12 @@ void ClearFavorites(std::vector<ChartDbRecord>& entries) { entries.clear(); }
 FileResult LoadFavorites(std::vector<ChartDbRecord>& entries, const std::filesystem::path& programFolder) {
   ClearFavorites(entries);
   std::filesystem::path name = programFolder / FavoritesFileName;
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) return FileResult::Ok();
+  // Only a missing file is an empty list: a folder, a FIFO or a link loop of that name is reported.
+  if (!NameTaken(name)) return FileResult::Ok();
   ChartDbKind kind = ChartDbFileKind(name);
   if (kind == ChartDbKind::None) return FileResult::Ok();
   ChartDbFile file;
-  if (!file.Open(name, kind)) return FileResult::Fail("Cannot open \"" + name.string() + "\"");
+  if (!file.Open(name, kind)) return FileResult::Fail(file.OpenError());
   if (file.RecordCount() != 0) {
     while (!file.Eof()) {
       ChartDbRecord r;
@@ -76,7 +101,9 @@ FileResult AddFavorite(std::vector<ChartDbRecord>& entries, const ChartRecord& c
   // A list read from a file that does not read whole must never be saved over it.
   std::vector<ChartDbRecord> current;
   if (FileResult loaded = LoadFavorites(current, programFolder); !loaded) return loaded;
-  entries.push_back(ChartToDbRecord(chart, 1));
+  ChartDbRecord added = ChartToDbRecord(chart, 1);
+  if (FileResult fits = CheckRecordFitsFile(added, programFolder / FavoritesFileName); !fits) return fits;
+  entries.push_back(std::move(added));
   if (FileResult saved = SaveFavorites(entries, programFolder); !saved) return saved;
   return LoadFavorites(entries, programFolder);
 }

@@ -17,8 +17,16 @@ inline constexpr const char* FavoritesFileName = "Favirite.qvm";
 // The category lines of the bank, in the order of its category list.
 extern const std::array<const char*, 20> BankCategoryLines;
 
-// "Kel_db.qvm" exists in the program folder.
+// "Kel_db.qvm" exists in the program folder: something has that name there, a link that leads
+// nowhere or to something that is no plain file included, so that reading the bank reports what
+// it is instead of showing an empty bank.
 bool ChartBankExists(const std::filesystem::path& programFolder);
+
+// The chart-file panel writes no file of the program folder's chart bank and favourites (neither
+// by adding nor by deleting nor as a new file): the bank is only read, the favourites are the
+// favourites dialog's. Fails, with the message that says so, when `file` is one of them, by any
+// name or link that leads to it.
+FileResult ChartFilePanelMayWrite(const std::filesystem::path& file, const std::filesystem::path& programFolder);
 
 // The category of a bank chart name: its second word when split at "@" (runs of "@" separate).
 std::string BankCategoryOf(std::string_view name);
@@ -40,7 +48,8 @@ void ClearFavorites(std::vector<ChartDbRecord>& entries);
 
 // Add and delete as the favourites dialog does them: change the list, save it, read it again.
 // On a failed save the file stays as it was and the list keeps the change. Nothing is saved while
-// the file does not read to its end.
+// the file does not read to its end, and a chart whose texts the file cannot hold
+// (CheckRecordFitsFile) is not added.
 FileResult AddFavorite(std::vector<ChartDbRecord>& entries, const ChartRecord& chart,
                        const std::filesystem::path& programFolder);
 FileResult DeleteFavorite(std::vector<ChartDbRecord>& entries, int index,

@@ -141,6 +141,168 @@ constexpr std::array<unsigned char, 256> MakeWinToDos() {
 constexpr auto DosToWinTable = MakeDosToWin();
 constexpr auto WinToDosTable = MakeWinToDos();
 
+// ------------------------------------------------------------ folding ---
+
+// The spellings letters take where a code page has no place for them, by rows of 16 code points
+// ("." where a character has none): a letter with marks is its base letter (the canonical
+// decomposition without its marks: é e, Ş S, ǘ u, ӧ о), a special Latin letter its usual
+// spelling (ß ss, ø o, ł l, æ ae, œ oe, đ d, ı i, þ th; ə e, ĳ ij, ǆ dz and the letters with a
+// stroke or a hook their base letter).
+struct FoldRow {
+  char32_t first;
+  const char* spellings;  // blank-separated, one per code point from `first` on
+};
+constexpr FoldRow FoldRows[] = {
+    {0x00C0, "A A A A A A AE C E E E E I I I I"},
+    {0x00D0, "D N O O O O O . O U U U U Y TH ss"},
+    {0x00E0, "a a a a a a ae c e e e e i i i i"},
+    {0x00F0, "d n o o o o o . o u u u u y th y"},
+    {0x0100, "A a A a A a C c C c C c C c D d"},
+    {0x0110, "D d E e E e E e E e E e G g G g"},
+    {0x0120, "G g G g H h H h I i I i I i I i"},
+    {0x0130, "I i IJ ij J j K k k L l L l L l L"},
+    {0x0140, "l L l N n N n N n 'n N n O o O o"},
+    {0x0150, "O o OE oe R r R r R r S s S s S s"},
+    {0x0160, "S s T t T t T t U u U u U u U u"},
+    {0x0170, "U u U u W w Y y Y Z z Z z Z z s"},
+    {0x0180, "b B . . . . O C c D D D d . E E"},
+    {0x0190, "E F f G . . . I K k l . . N n"},
+    {0x01A0, "O o . . P p . . . . . t T t T U"},
+    {0x01B0, "u . V Y y Z z"},
+    {0x01C0, ". . . . DZ Dz dz LJ Lj lj NJ Nj nj A a I"},
+    {0x01D0, "i O o U u U u U u U u U u e A a"},
+    {0x01E0, "A a . . G g G g K k O o O o"},
+    {0x01F0, "j DZ Dz dz G g . . N n A a"},
+    {0x0200, "A a A a E e E e I i I i O o O o"},
+    {0x0210, "R r R r U u U u S s T t . . H h"},
+    {0x0220, ". d . . Z z A a E e O o O o O o"},
+    {0x0230, "O o Y y l n t . . . . C c L . s"},
+    {0x0240, "z . . B U . E e J j . . R r Y y"},
+    {0x0250, ". . . b o . . d . e . e"},
+    {0x0260, "g . . . . . . . i"},
+    {0x0270, ". . n"},
+    {0x0280, ". . . . . . . . . u"},
+    {0x0400, "Е Е . Г . . . І . . . . К И У"},
+    {0x0410, ". . . . . . . . . И"},
+    {0x0430, ". . . . . . . . . и"},
+    {0x0450, "е е . г . . . і . . . . к и у"},
+    {0x04C0, ". Ж ж"},
+    {0x04D0, "А а А а . . Е е . . . . Ж ж З з"},
+    {0x04E0, ". . И и И и О о . . . . Э э У у"},
+    {0x04F0, "У у У у Ч ч . . Ы ы"},
+    {0x1E00, "A a B b B b B b C c D d D d D d"},
+    {0x1E10, "D d D d E e E e E e E e E e F f"},
+    {0x1E20, "G g H h H h H h H h H h I i I i"},
+    {0x1E30, "K k K k K k L l L l L l L l M m"},
+    {0x1E40, "M m M m N n N n N n N n O o O o"},
+    {0x1E50, "O o O o P p P p R r R r R r R r"},
+    {0x1E60, "S s S s S s S s S s T t T t T t"},
+    {0x1E70, "T t U u U u U u U u U u V v V v"},
+    {0x1E80, "W w W w W w W w W w X x X x Y y"},
+    {0x1E90, "Z z Z z Z z h t w y . . . . SS"},
+    {0x1EA0, "A a A a A a A a A a A a A a A a"},
+    {0x1EB0, "A a A a A a A a E e E e E e E e"},
+    {0x1EC0, "E e E e E e E e I i I i O o O o"},
+    {0x1ED0, "O o O o O o O o O o O o O o O o"},
+    {0x1EE0, "O o O o U u U u U u U u U u U u"},
+    {0x1EF0, "U u Y y Y y Y y Y y"},
+};
+
+// The spelling of the character, empty when the table has none.
+std::string_view FoldedSpelling(char32_t cp) {
+  const char32_t row = cp & ~char32_t{0xF};
+  const auto it = std::lower_bound(std::begin(FoldRows), std::end(FoldRows), row,
+                                   [](const FoldRow& r, char32_t first) { return r.first < first; });
+  if (it == std::end(FoldRows) || it->first != row) return {};
+  std::string_view s = it->spellings;
+  for (char32_t k = row; k < cp; ++k) {
+    const std::size_t blank = s.find(' ');
+    if (blank == std::string_view::npos) return {};
+    s.remove_prefix(blank + 1);
+  }
+  s = s.substr(0, s.find(' '));
+  return s == "." ? std::string_view() : s;
+}
+
+bool IsCombiningMark(char32_t cp) { return cp >= 0x0300 && cp <= 0x036F; }
+
+// A Cyrillic letter followed by a combining mark that the code pages hold as one letter.
+struct Composition {
+  char32_t base, mark, letter;
+};
+constexpr Composition Compositions[] = {
+    {0x0418, 0x0306, 0x0419}, {0x0438, 0x0306, 0x0439},  // Й й
+    {0x0415, 0x0308, 0x0401}, {0x0435, 0x0308, 0x0451},  // Ё ё
+    {0x0406, 0x0308, 0x0407}, {0x0456, 0x0308, 0x0457},  // Ї ї
+    {0x0423, 0x0306, 0x040E}, {0x0443, 0x0306, 0x045E},  // Ў ў
+    {0x0413, 0x0301, 0x0403}, {0x0433, 0x0301, 0x0453},  // Ѓ ѓ
+    {0x041A, 0x0301, 0x040C}, {0x043A, 0x0301, 0x045C},  // Ќ ќ
+};
+
+// The byte of the character in the page; -1 when the page has no place for it (a character the
+// page's table turns into a stand-in, read back as another one, has none).
+int PageByte(char32_t cp, CodePage page) {
+  const int b = UnicodeToCp1251(cp);
+  if (b < 0 || page == CodePage::Win1251) return b;
+  const unsigned char dos = WinToDosTable[static_cast<unsigned char>(b)];
+  return DosToWinTable[dos] == b ? dos : -1;
+}
+
+// Walks the text as a file of the page holds it: store(cp, byte) for every character stored,
+// folded where the page has no place for it; noPlace(cp) for a character that has none even
+// folded (InvalidCodePoint for a byte that starts no UTF-8 character). Either returns false to
+// stop the walk.
+template <typename Store, typename NoPlace>
+void WalkInPage(std::string_view text, CodePage page, Store store, NoPlace noPlace) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = DecodeOne(text, i);
+    if (cp == InvalidCodePoint) {
+      if (!noPlace(cp)) return;
+      continue;
+    }
+    if (i < text.size()) {
+      std::size_t next = i;
+      const char32_t mark = DecodeOne(text, next);
+      for (const Composition& c : Compositions)
+        if (c.base == cp && c.mark == mark && PageByte(c.letter, page) >= 0) {
+          cp = c.letter;
+          i = next;
+          break;
+        }
+    }
+    if (const int b = PageByte(cp, page); b >= 0) {
+      if (!store(cp, static_cast<unsigned char>(b))) return;
+      continue;
+    }
+    if (IsCombiningMark(cp)) continue;
+    std::string_view spelling = FoldedSpelling(cp);
+    bool held = !spelling.empty();
+    for (std::size_t k = 0; held && k < spelling.size();) {
+      const char32_t f = DecodeOne(spelling, k);
+      held = PageByte(f, page) >= 0;
+    }
+    if (!held) {
+      if (!noPlace(cp)) return;
+      continue;
+    }
+    // A capital spelled with several letters is written as a word's first letter before a
+    // small one: Ærø Aero, Þórr Thorr, but ÆRØ AERO.
+    bool titleCase = false;
+    if (spelling.size() > 1 && i < text.size()) {
+      std::size_t next = i;
+      const char32_t after = DecodeOne(text, next);
+      const std::string_view afterSpelling = after < 0x80 ? std::string_view() : FoldedSpelling(after);
+      const char first = after < 0x80 ? static_cast<char>(after) : afterSpelling.empty() ? ' ' : afterSpelling[0];
+      titleCase = first >= 'a' && first <= 'z';
+    }
+    for (std::size_t k = 0; k < spelling.size();) {
+      char32_t f = DecodeOne(spelling, k);
+      if (titleCase && k > 1 && f >= 'A' && f <= 'Z') f += 'a' - 'A';
+      if (!store(f, static_cast<unsigned char>(PageByte(f, page)))) return;
+    }
+  }
+}
+
 // ----------------------------------------------------------- numbers ---
 
 std::string_view TrimTrailingBlanks(std::string_view s) {
@@ -274,8 +436,43 @@ std::string DecodeText(std::string_view bytes, CodePage page) {
 }
 
 std::string EncodeText(std::string_view text, CodePage page, char replacement) {
-  std::string win = Utf8ToCp1251(text, replacement);
-  return page == CodePage::Dos866 ? WinToDosStr(win) : win;
+  std::string out;
+  out.reserve(text.size());
+  WalkInPage(
+      text, page,
+      [&out](char32_t, unsigned char b) {
+        out += static_cast<char>(b);
+        return true;
+      },
+      [&](char32_t cp) {
+        // What has no place even folded: the stand-in of the DOS table for a Windows sign, else
+        // the replacement.
+        const int b = cp == InvalidCodePoint ? -1 : UnicodeToCp1251(cp);
+        out += b < 0 ? replacement
+                     : static_cast<char>(page == CodePage::Dos866 ? WinToDosTable[static_cast<unsigned char>(b)] : b);
+        return true;
+      });
+  return out;
+}
+
+CodePageFit FitToCodePage(std::string_view text, CodePage page, std::size_t maxChars) {
+  CodePageFit fit;
+  std::size_t count = 0;
+  if (maxChars == 0) return fit;
+  WalkInPage(
+      text, page,
+      [&](char32_t cp, unsigned char) {
+        AppendUtf8(fit.text, cp);
+        return ++count < maxChars;
+      },
+      [&](char32_t cp) {
+        if (cp == InvalidCodePoint) cp = 0xFFFD;
+        if (fit.ok) fit.unstorable = cp;
+        fit.ok = false;
+        AppendUtf8(fit.text, cp);
+        return ++count < maxChars;
+      });
+  return fit;
 }
 
 // ------------------------------------------------- little-endian fields ---
@@ -319,14 +516,18 @@ void WriteDoubleLE(unsigned char* p, double v) {
 
 std::string ReadShortString(const unsigned char* p, std::size_t maxLen, CodePage page) {
   const std::size_t len = std::min<std::size_t>(p[0], maxLen);
-  return DecodeText(std::string_view(reinterpret_cast<const char*>(p + 1), len), page);
+  std::string_view bytes(reinterpret_cast<const char*>(p + 1), len);
+  // The text ends at its first zero byte: a length byte beyond the text counts the padding.
+  bytes = bytes.substr(0, bytes.find('\0'));
+  return DecodeText(bytes, page);
 }
 
 void WriteShortString(unsigned char* p, std::size_t maxLen, std::string_view text,
                       CodePage page) {
   std::memset(p, 0, maxLen + 1);
   std::string bytes = EncodeText(Utf8Truncate(text, maxLen), page);
-  if (bytes.size() > maxLen) bytes.resize(maxLen);
+  // Folding may lengthen the text; a zero byte would end it when it is read.
+  bytes.resize(std::min({bytes.size(), maxLen, bytes.find('\0')}));
   p[0] = static_cast<unsigned char>(bytes.size());
   std::memcpy(p + 1, bytes.data(), bytes.size());
 }

@@ -58,7 +58,24 @@ std::string WinToDosStr(std::string_view bytes);
 unsigned char DosToWinChar(unsigned char c);
 unsigned char WinToDosChar(unsigned char c);
 
-// File bytes in the given code page to UTF-8, and back.
+// The text as a file of the code page can hold it. A character the page holds stays as it is; one
+// it does not hold is folded by the program's own table: a letter with marks becomes its base
+// letter (é e, Ş S, ӧ о), a special Latin letter its usual spelling (ß ss, ø o, ł l, æ ae, œ oe,
+// đ d, ı i, þ th), a combining mark is dropped (a Cyrillic letter followed by a mark that the page
+// holds together, such as и and the breve, becomes that letter, й). `text` holds at most maxChars
+// characters of the result. A character that has no place even folded stays in `text` as it is
+// (U+FFFD for a byte that starts no UTF-8 character); `ok` is then false and `unstorable` is the
+// first such character.
+struct CodePageFit {
+  std::string text;
+  bool ok = true;
+  char32_t unstorable = 0;
+};
+CodePageFit FitToCodePage(std::string_view text, CodePage page, std::size_t maxChars = SIZE_MAX);
+
+// File bytes in the given code page to UTF-8, and back. Encoding folds as FitToCodePage does;
+// what has no place even folded becomes `replacement` (a Windows sign that the DOS page lacks,
+// the stand-in of the DOS table).
 std::string DecodeText(std::string_view bytes, CodePage page);
 std::string EncodeText(std::string_view text, CodePage page, char replacement = '?');
 
@@ -75,12 +92,13 @@ void WriteUInt32LE(unsigned char* p, std::uint32_t v);
 void WriteDoubleLE(unsigned char* p, double v);
 
 // A length-prefixed string field of 1 + maxLen bytes at p. A length byte above
-// maxLen is clamped to maxLen. Returns UTF-8.
+// maxLen is clamped to maxLen; the text ends at its first zero byte. Returns UTF-8.
 std::string ReadShortString(const unsigned char* p, std::size_t maxLen,
                             CodePage page = CodePage::Win1251);
 
 // Writes the text into a field of 1 + maxLen bytes: length byte, the encoded
-// text cut to maxLen characters, the rest of the field zero.
+// (folded) text cut to maxLen characters and before any zero byte, the rest of
+// the field zero.
 void WriteShortString(unsigned char* p, std::size_t maxLen, std::string_view text,
                       CodePage page = CodePage::Win1251);
 

@@ -287,6 +287,10 @@ void TDATA_DLG::BitBtn1Click() {
 void TDATA_DLG::BitBtn2Click() {
   const std::string file = FileListBox1->FileName();
   if (file.empty() || !CheckFields()) return;
+  if (const FileResult may = ChartFilePanelMayWrite(file, ProgramFolder()); !may) {
+    ShowMessage(this, Q(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
+    return;
+  }
   // The record goes behind what the file holds now, whatever the list shows.
   const FileResult added = AppendChartDbRecord(file, FieldsToDbRecord());
   if (!added) ShowMessage(this, Q(added.message), windowTitle(), MessageButtons::Ok, MessageIcon::Error);
@@ -303,6 +307,10 @@ void TDATA_DLG::BitBtn3Click() {
   const QString chosen = CurrentPlatform().SaveFileName(this, request);
   if (chosen.isEmpty()) return;
   const std::string name = chosen.toStdString();
+  if (const FileResult may = ChartFilePanelMayWrite(name, ProgramFolder()); !may) {
+    ShowMessage(this, Q(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
+    return;
+  }
   if (ChartDbFileKind(name) == ChartDbKind::None) {
     ShowMessage(this,
                 U("Файл БД должен иметь расширение .qvm, .wdd, .tsj или .ddd; файл \"") + chosen +
@@ -328,9 +336,12 @@ void TDATA_DLG::BitBtn11Click() {
   std::vector<int> positions;
   for (int i = 0; i < ListBox1->count(); ++i)
     if (ListBox1->item(i)->isSelected()) positions.push_back(i);
-  if (!positions.empty() &&
-      ShowMessage(this, QString("Do you want delete %1 charts").arg(positions.size()), QString(),
-                  MessageButtons::YesNo) == MessageResult::Yes) {
+  const FileResult may = positions.empty() ? FileResult::Ok() : ChartFilePanelMayWrite(file, ProgramFolder());
+  if (!may) {
+    ShowMessage(this, Q(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
+  } else if (!positions.empty() &&
+             ShowMessage(this, QString("Do you want delete %1 charts").arg(positions.size()), QString(),
+                         MessageButtons::YesNo) == MessageResult::Yes) {
     // Positions are those of the list; the file must still hold what the list shows.
     std::vector<ChartDbEntry> now;
     const FileResult read = ReadChartDbEntries(file, now);

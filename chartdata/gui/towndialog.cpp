@@ -433,7 +433,9 @@ bool ChooseTown(const QFont& font, const std::string& /*defaultName*/, std::stri
   dialog.ResultLatitude = latitude;
   dialog.ResultLongitude = longitude;
   if (dialog.exec() != QDialog::Accepted) return false;
-  name = Utf8Truncate(dialog.ResultName, maxLen < 0 ? 0 : static_cast<std::size_t>(maxLen));
+  // The name as the chart files hold it (São Paulo is Sao Paulo there), so that a place taken from
+  // the atlas reads back from a file as the dialog showed it.
+  name = FitToCodePage(dialog.ResultName, CodePage::Win1251, maxLen < 0 ? 0 : static_cast<std::size_t>(maxLen)).text;
   latitude = dialog.ResultLatitude;
   longitude = dialog.ResultLongitude;
   zone = dialog.ResultZone;

@@ -112,8 +112,9 @@ class TDD_Towns : public QDialog {
   double markerLon_ = Undefined;
 };
 
-// True when the dialog closed with OK: then `name` is the town's name (at most maxLen
-// characters), latitude and longitude its packed values (Undefined when the line has none) and
+// True when the dialog closed with OK: then `name` is the town's name as the chart files
+// (Windows-1251) hold it, its letters with marks folded (FitToCodePage), at most maxLen
+// characters; latitude and longitude its packed values (Undefined when the line has none) and
 // zone its packed zone when "Read Time Zone" was enabled and checked, else Undefined.
 // defaultName is not used. On Cancel nothing is written. An atlas that cannot be opened is
 // reported and gives false.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "chartdata/atlas.h"
 #include "chartdata/atlasfiles.h"
+#include "chartdata/chartdb.h"
 #include "chartdata/townlines.h"
 #include "chartfiles_testing.h"
 #include "core/conv.h"
@@ -117,6 +119,43 @@ TEST(ShippedAtlasTest, TownsHaveTheSourceCoordinatesAndTheZonesOfTzdata) {
       EXPECT_NEAR(t.Zone, town.zones[i], 1e-9) << d.m << "/" << d.d;
     }
   }
+}
+
+TEST(ShippedAtlasTest, EveryTownSavedToAChartFileReadsBackAsTheDialogShowsItOrIsRefused) {
+  // The place the chart data dialog shows for a town (the atlas hands it over as the chart files
+  // hold it), saved as a chart's place and read back.
+  TMultiFile file;
+  ASSERT_TRUE(file.Create(DataDir / AtlasTownsFileName));
+  std::vector<TCountry> countries;
+  ASSERT_TRUE(LoadAtlasIndex(DataDir / AtlasIndexFileName, countries));
+  std::set<std::string> sections;
+  for (const TCountry& c : countries)
+    for (const std::string& r : c.Regions) sections.insert(TownLineField(r, 2));
+  std::size_t towns = 0, folded = 0, refused = 0, changed = 0;
+  std::string refusedNames;
+  for (const std::string& name : sections) {
+    AtlasSection section;
+    ASSERT_TRUE(ReadAtlasSection(file, name, section)) << name;
+    for (const std::string& line : section.TownLines) {
+      ++towns;
+      const std::string town = ExtractTownName(line);
+      const std::string shown = Utf8Truncate(FitToCodePage(town, CodePage::Win1251, 90).text, DbPlaceMaxLength);
+      if (shown != Utf8Truncate(town, DbPlaceMaxLength)) ++folded;
+      ChartDbRecord r;
+      r.AstName = "Town";
+      r.Place = shown;
+      if (!CheckRecordFitsFile(r, "towns.qvm")) {
+        ++refused;
+        refusedNames += town + "; ";
+        continue;
+      }
+      if (DecodeDbRecord(EncodeDbRecord(r)).Place != shown) ++changed;
+    }
+  }
+  EXPECT_GT(towns, 130000u);
+  EXPECT_GT(folded, 25000u) << "São Paulo, Kraków, Zürich, Tromsø and the like";
+  EXPECT_EQ(changed, 0u);
+  EXPECT_LT(refused, 50u) << refusedNames;  // names in Greek or Arabic letters
 }
 
 TEST(ShippedAtlasTest, ZoneKindsFollowTheSummerTimes) {

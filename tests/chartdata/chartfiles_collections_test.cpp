@@ -136,13 +136,78 @@ TEST(FavoritesTest, FailedSaveLeavesTheFileAndReportsIt) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST(FavoritesTest, AChartTheFileCannotHoldIsNotAddedAndTheFileIsNoOtherOneThanAFile) {
+  TempDir dir;
+  std::vector<ChartDbRecord> entries;
+  ASSERT_TRUE(AddFavorite(entries, Chart("Zoë Müller"), dir.path()));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].AstName, "Zoe Muller") << "as the file holds it";
+  const std::string before = ReadBytes(dir / "Favirite.qvm");
+  ChartRecord greek = Chart("Anna");
+  greek.Moment.Place = "Αθήνα";
+  const FileResult refused = AddFavorite(entries, greek, dir.path());
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.message.find("Поле «Место»"), 0u) << refused.message;
+  EXPECT_EQ(entries.size(), 1u) << "the list keeps what the file holds";
+  EXPECT_EQ(ReadBytes(dir / "Favirite.qvm"), before);
+
+  // Only a missing file is an empty list: a link loop in its place is reported.
+  TempDir other;
+  fs::create_symlink("Favirite.qvm", other / "Favirite.qvm");
+  const FileResult loop = LoadFavorites(entries, other.path());
+  EXPECT_FALSE(loop);
+  EXPECT_NE(loop.message.find("Too many levels of symbolic links"), std::string::npos) << loop.message;
+}
+
 // ---- chart bank
 
-TEST(ChartBankTest, ExistsOnlyWithItsFile) {
+TEST(ChartBankTest, ExistsWithAnythingOfItsNameSoThatReadingItReportsWhatItIs) {
   TempDir dir;
   EXPECT_FALSE(ChartBankExists(dir.path()));
   Touch(dir / "Kel_db.qvm");
   EXPECT_TRUE(ChartBankExists(dir.path()));
+  TempDir folder, fifo, loop;
+  fs::create_directory(folder / "Kel_db.qvm");
+  ASSERT_EQ(::mkfifo((fifo / "Kel_db.qvm").c_str(), 0600), 0);
+  fs::create_symlink("Kel_db.qvm", loop / "Kel_db.qvm");
+  for (const TempDir* d : {&folder, &fifo, &loop}) {
+    EXPECT_TRUE(ChartBankExists(d->path())) << d->path();
+    std::vector<ChartDbEntry> entries;
+    EXPECT_FALSE(ReadChartDbEntries(d->path() / "Kel_db.qvm", entries));
+  }
+}
+
+TEST(ChartBankTest, ThePanelWritesNeitherTheBankNorTheFavouritesOfTheProgramFolder) {
+  TempDir program, elsewhere;
+  Touch(program / "Kel_db.qvm");
+  Touch(program / "Favirite.qvm");
+  Touch(elsewhere / "Kel_db.qvm");
+  fs::create_symlink(program / "Kel_db.qvm", elsewhere / "bank.qvm");
+  fs::create_hard_link(program / "Favirite.qvm", elsewhere / "fav.qvm");
+  const struct Case {
+    fs::path file;
+    const char* refusal;  // nullptr: the panel may write it
+  } cases[] = {
+      {program / "Kel_db.qvm", "Банк Данных"},
+      {program.path() / "." / "Kel_db.qvm", "Банк Данных"},
+      {elsewhere / "bank.qvm", "Банк Данных"},
+      {program / "Favirite.qvm", "избранные карты"},
+      {elsewhere / "fav.qvm", "избранные карты"},
+      {elsewhere / "Kel_db.qvm", nullptr},  // a file of that name in another folder is a chart file like any
+      {program / "charts.qvm", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const FileResult may = ChartFilePanelMayWrite(c.file, program.path());
+    EXPECT_EQ(may.ok, c.refusal == nullptr);
+    if (c.refusal) {
+      EXPECT_NE(may.message.find(c.refusal), std::string::npos) << may.message;
+    }
+  }
+  // Nor as a new file where there is none yet.
+  TempDir empty;
+  EXPECT_FALSE(ChartFilePanelMayWrite(empty / "Kel_db.qvm", empty.path()));
+  EXPECT_TRUE(ChartFilePanelMayWrite(empty / "new.qvm", empty.path()));
 }
 
 TEST(ChartBankTest, CategoryIsTheSecondWordAtTheSign) {

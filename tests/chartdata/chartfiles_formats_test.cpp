@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chartdata/chartdb.h"
+#include "core/timescale.h"
 #include "chartfiles_testing.h"
 
 namespace orva {
@@ -330,6 +331,121 @@ TEST(ChartDbFixtureTest, EmptyFilesHoldNoRecord) {
   EXPECT_FALSE(missing.Open(dir.path(), ChartDbKind::Qvm));  // a folder is not a chart file
 }
 
+TEST(ChartDbFixtureTest, TextsEndAtTheirFirstZeroByte) {
+  // Length bytes beyond the texts (255 for a field of 78 and of 100): the zero padding is no text,
+  // and the next rewrite stores the texts as they read.
+  TempDir dir;
+  Bytes b = QvmFixture("Long", 0);
+  std::fill(b.begin() + 22, b.begin() + 101, 0);
+  PutShort(b, 22, "P");
+  b[22] = 255;
+  b[125] = 255;
+  WriteBytes(dir / "a.qvm", b);
+  ReadResult got = ReadAll(dir / "a.qvm");
+  ASSERT_EQ(got.records.size(), 1u);
+  EXPECT_EQ(got.records[0].Place, "P");
+  EXPECT_EQ(got.records[0].AstName, "Long");
+  ASSERT_TRUE(AppendChartDbRecord(dir / "a.qvm", got.records[0]));
+  const std::string back = ReadBytes(dir / "a.qvm");
+  ASSERT_EQ(back.size(), 2u * 369);
+  for (std::size_t at : {std::size_t{0}, std::size_t{369}}) {
+    EXPECT_EQ(back.substr(at + 22, 2), "\x01P");
+    EXPECT_EQ(back.substr(at + 125, 5), "\x04Long");
+  }
+}
+
+TEST(ChartDbFixtureTest, AFileThatCannotBeOpenedSaysWhy) {
+  TempDir dir;
+  fs::create_directory(dir / "folder.qvm");
+  ASSERT_EQ(::mkfifo((dir / "fifo.qvm").c_str(), 0600), 0);
+  fs::create_symlink("loop.qvm", dir / "loop.qvm");
+  const struct Case {
+    const char* name;
+    const char* why;
+  } cases[] = {{"none.qvm", "No such file or directory"},
+               {"folder.qvm", "is a folder"},
+               {"fifo.qvm", "is not a plain file"},
+               {"loop.qvm", "Too many levels of symbolic links"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ChartDbEntry> entries;
+    const FileResult read = ReadChartDbEntries(dir / c.name, entries);
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.message.find(c.why), std::string::npos) << read.message;
+    EXPECT_NE(read.message.find(c.name), std::string::npos) << read.message;
+    const FileResult added = AppendChartDbRecord(dir / c.name, SampleRecord());
+    EXPECT_NE(added.message.find(c.why), std::string::npos) << added.message;
+    EXPECT_NE(added.message.find("nothing was added"), std::string::npos) << added.message;
+  }
+}
+
+// ---- stored forms written
+
+TEST(ChartDbWriteTest, TextsAreFoldedOrRefusedNamingTheFieldWithNothingWritten) {
+  // What each kind keeps: the name everywhere (24 characters in ".TSJ", blanks as "_" in ".DDD"),
+  // the place in ".QVM" and ".WDD", the address in ".QVM".
+  const std::string kinds[] = {"qvm", "wdd", "tsj", "ddd"};
+  struct Case {
+    std::string name, place, address, more;
+    // What reads back for qvm, wdd, tsj, ddd: "name|place|address|more", or the field refused.
+    std::string expected[4];
+  } cases[] = {
+      {"Zoë Müller", "Kraków", "Straße 1", "Tromsø\r",
+       {"Zoe Muller|Krakow|Strasse 1|Tromso\r", "Zoe Muller|Krakow||", "Zoe Muller|||", "Zoe_Muller|||"}},
+      {"Ærøskøbing Þórshöfn Łódź", "São Paulo", "", "",
+       {"Aeroskobing Thorshofn Lodz|Sao Paulo||", "Aeroskobing Thorshofn Lodz|Sao Paulo||",
+        "Aeroskobing Thorshofn Lo|||", "Aeroskobing_Thorshofn_Lodz|||"}},
+      {"Ёлкин «Дом» №1", "Москва", "", "",
+       {"Ёлкин «Дом» №1|Москва||", "Ёлкин «Дом» №1|Москва||", "Ёлкин «Дом» №1|||", "«Имя» U+00AB"}},
+      {"ǂHoan", "", "", "", {"«Имя» U+01C2", "«Имя» U+01C2", "«Имя» U+01C2", "«Имя» U+01C2"}},
+      {"Anna", "Αθήνα", "", "", {"«Место» U+0391", "«Место» U+0391", "Anna|||", "Anna|||"}},
+      {"Anna", "", "Ул. 1", "\xE2\x98\x8E 123\r", {"«E-Mail» U+260E", "Anna|||", "Anna|||", "Anna|||"}},
+      {std::string("A\0B", 3), "", "", "", {"«Имя» U+0000", "«Имя» U+0000", "«Имя» U+0000", "A_B|||"}},
+      // A character the field cuts off is never refused.
+      {std::string(24, 'x') + "ǂ", "", "", "",
+       {"«Имя» U+01C2", "«Имя» U+01C2", std::string(24, 'x') + "|||", "«Имя» U+01C2"}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      SCOPED_TRACE(c.name + " in ." + kinds[k]);
+      TempDir dir;
+      const fs::path file = dir / ("a." + kinds[k]);
+      ChartDbRecord r = SampleRecord();
+      r.AstName = c.name;
+      r.Place = c.place;
+      r.Address.FirstLine = c.address;
+      r.Address.MoreLines = c.more;
+      ASSERT_TRUE(WriteChartDbFile({SampleRecord()}, file));
+      const std::string before = ReadBytes(file);
+      const std::string& expected = c.expected[k];
+      const FileResult added = AppendChartDbRecord(file, r);
+      const FileResult written = WriteChartDbFile({r}, dir / ("b." + kinds[k]));
+      if (expected[0] == '\xC2') {  // «field» U+code: refused
+        const std::string field = expected.substr(0, expected.find(' '));
+        const std::string code = expected.substr(expected.find(' ') + 1);
+        for (const FileResult& result : {added, written}) {
+          EXPECT_FALSE(result);
+          EXPECT_EQ(result.message.find("Поле " + field), 0u) << result.message;
+          EXPECT_NE(result.message.find(code), std::string::npos) << result.message;
+        }
+        EXPECT_NE(added.message.find(file.string()), std::string::npos) << added.message;
+        EXPECT_EQ(ReadBytes(file), before) << "nothing written";
+        EXPECT_FALSE(fs::exists(dir / ("b." + kinds[k])));
+        continue;
+      }
+      ASSERT_TRUE(added) << added.message;
+      ASSERT_TRUE(written) << written.message;
+      for (const fs::path& f : {file, dir / ("b." + kinds[k])}) {
+        ReadResult got = ReadAll(f);
+        ASSERT_FALSE(got.records.empty());
+        const ChartDbRecord& back = got.records.back();
+        EXPECT_EQ(back.AstName + "|" + back.Place + "|" + back.Address.FirstLine + "|" + back.Address.MoreLines,
+                  expected);
+      }
+    }
+  }
+}
+
 // ---- stored forms written
 
 TEST(ChartDbWriteTest, QvmAndWddRoundTripAndDropDeletedRecords) {
@@ -398,6 +514,45 @@ TEST(ChartDbWriteTest, DddStoresUniversalTimeAndSignedCoordinates) {
   ASSERT_TRUE(ParseDddLine(back, line));
   EXPECT_DOUBLE_EQ(back.DLatitude, 0.0);
   EXPECT_DOUBLE_EQ(back.DLongitude, 0.0);
+}
+
+TEST(ChartDbWriteTest, DddTimesAreWholeSecondsCarriedIntoMinutesHoursAndDays) {
+  auto line = [](const char* name, int y, int m, int d, double time, double zone) {
+    ChartDbRecord r;
+    r.AstName = name;
+    r.IYear = static_cast<std::int16_t>(y);
+    r.IMonth = static_cast<std::int16_t>(m);
+    r.IDay = static_cast<std::int16_t>(d);
+    r.DHNatal = time;
+    r.DGreen = zone;
+    r.DLatitude = 55.45;
+    r.DLongitude = 37.35;
+    std::string text;
+    FormatDddLine(r, text);
+    return text;
+  };
+  EXPECT_EQ(line("Sixty", 1990, 1, 1, 0.02, 3.0), "Sixty 31.12.1989.21:0200(55.4500,37.3500)");
+  EXPECT_EQ(line("Late", 1999, 12, 31, 23.5959, 0.0), "Late 31.12.1999.23:5959(55.4500,37.3500)");
+  EXPECT_EQ(line("Midnight", 2000, 1, 1, 3.0, 3.0), "Midnight 1.1.2000.0:0000(55.4500,37.3500)");
+  // The year limits of the dialog move by the zone.
+  EXPECT_EQ(line("Limit", -2500, 1, 1, 0.30, 3.0), "Limit 31.12.-2501.21:3000(55.4500,37.3500)");
+  EXPECT_EQ(line("Limit", 3500, 12, 31, 23.30, -3.0), "Limit 1.1.3501.2:3000(55.4500,37.3500)");
+
+  // Every whole minute of June 1990 at +3 reads back as that minute.
+  int wrong = 0;
+  for (int day = 1; day <= 30; ++day)
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+      const double time = minute / 60 + (minute % 60) / 100.0;
+      const std::string text = line("M", 1990, 6, day, time, 3.0);
+      ChartDbRecord back;
+      ASSERT_TRUE(ParseDddLine(back, text)) << text;
+      MomentRecord written, read;
+      written.IYear = 1990, written.IMonth = 6, written.IDay = day, written.DHNatal = time, written.DGreen = 3.0;
+      DbRecordToMoment(back, read);
+      if (std::fabs(MomentToCenturies(read) - MomentToCenturies(written)) * 36525.0 * 86400.0 > 0.01) ++wrong;
+      if (text.find("00(") == std::string::npos) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(ChartDbWriteTest, DddNamesAndCoordinatesThatCouldNotBeReadBack) {

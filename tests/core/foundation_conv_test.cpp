@@ -363,6 +363,51 @@ TEST(FoundationCodePages, Windows1251AndUtf8) {
   EXPECT_EQ(Utf8ToCp1251("\xC3\xA9", '_'), "_");
 }
 
+TEST(FoundationCodePages, LettersThePageLacksFoldToTheirBaseLettersOrAreNamed) {
+  constexpr CodePage W = CodePage::Win1251, D = CodePage::Dos866;
+  struct Case {
+    const char* text;
+    CodePage page;
+    const char* folded;       // what the file holds, as far as it goes
+    char32_t unstorable = 0;  // the first character with no place even folded
+  } cases[] = {
+      {"São Paulo, Kraków, Zürich, Tromsø", W, "Sao Paulo, Krakow, Zurich, Tromso"},
+      {"Zoë Müller", D, "Zoe Muller"},
+      {"ß ø ł æ œ đ ı þ Æ Œ Ø Ł Đ Þ", W, "ss o l ae oe d i th AE OE O L D TH"},
+      {"Ngô Đình Diệm, Şəki, Ærøskøbing, ÆRØ, Þórshöfn", W, "Ngo Dinh Diem, Seki, Aeroskobing, AERO, Thorshofn"},
+      // Decomposed marks are dropped; a Cyrillic letter and its mark that the page holds become
+      // that letter.
+      {"Jose\xCC\x81, \xD0\xB8\xCC\x86, \xD0\x95\xCC\x88", W, "Jose, й, Ё"},
+      // What the page holds stays: Cyrillic, and in Windows-1251 the signs and Macedonian letters
+      // that the DOS table has no place for.
+      {"Москва, Ёлкино, «Ѓорѓе» №1 — 5°", W, "Москва, Ёлкино, «Ѓорѓе» №1 — 5°"},
+      {"Ёлкино, Ѓорѓе, Ӧмӧ, 5°", D, "Ёлкино, Горге, Омо, 5°"},
+      {"Tab\tand\rcontrol", D, "Tab\tand\rcontrol"},
+      // What has no place even folded stays as it is, and the first such character is named.
+      {"Αθήνα", W, "Αθήνα", U'Α'},
+      {"Zoë ǂxoo", W, "Zoe ǂxoo", U'ǂ'},
+      {"«Дом» №1", D, "«Дом» №1", U'«'},
+      {"bad \xD0 byte", W, "bad \xEF\xBF\xBD byte", 0xFFFD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const CodePageFit fit = FitToCodePage(c.text, c.page);
+    EXPECT_EQ(fit.text, c.folded);
+    EXPECT_EQ(fit.ok, c.unstorable == 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(fit.unstorable), static_cast<std::uint32_t>(c.unstorable));
+    if (fit.ok) {
+      EXPECT_EQ(DecodeText(EncodeText(c.text, c.page), c.page), c.folded) << "encoding folds alike";
+    }
+  }
+  // The result stops at the field's maximum, counted after folding.
+  EXPECT_EQ(FitToCodePage("Straße", W, 5).text, "Stras");
+  EXPECT_TRUE(FitToCodePage("abǂ", W, 2).ok) << "a character beyond the maximum is not stored";
+  EXPECT_EQ(FitToCodePage("ǂǂǂ", W, 2).text, "ǂǂ");
+  // What has no place even folded: the replacement, or the DOS table's stand-in for a Windows sign.
+  EXPECT_EQ(EncodeText("aǂ«", W), "a?\xAB");
+  EXPECT_EQ(EncodeText("aǂ«—", D), "a?\x22 ");
+}
+
 TEST(FoundationCodePages, LengthPrefixedFields) {
   unsigned char field[1 + 10];
   WriteShortString(field, 10, "Ёлка-палка, ёж");  // cut to 10 characters
@@ -371,6 +416,14 @@ TEST(FoundationCodePages, LengthPrefixedFields) {
   EXPECT_EQ(ReadShortString(field, 10), "Ёлка-палка");
   field[0] = 250;  // length byte beyond the field
   EXPECT_EQ(ReadShortString(field, 10), "Ёлка-палка");
+  // A length byte beyond the text: the text ends at its first zero byte, the padding is no text.
+  WriteShortString(field, 10, "P");
+  field[0] = 255;
+  EXPECT_EQ(ReadShortString(field, 10), "P");
+  WriteShortString(field, 10, std::string("a\0b", 3));
+  EXPECT_EQ(field[0], 1) << "a zero byte ends the text written";
+  WriteShortString(field, 10, "Straßenbahn");  // folded, then cut to the field
+  EXPECT_EQ(ReadShortString(field, 10), "Strassenba");
   WriteShortString(field, 10, "ёж", CodePage::Dos866);
   EXPECT_EQ(field[1], 0xF1);
   EXPECT_EQ(field[3], 0);

@@ -80,7 +80,16 @@ inline void FuzzChartFile(const std::uint8_t* data, std::size_t size, const char
   }
 
   Choices choices(data, size);
-  const ChartDbRecord added = RecordFrom(choices);
+  ChartDbRecord added = RecordFrom(choices);
+
+  // A chart whose texts the kind cannot hold is refused and the file stays byte for byte; then a
+  // chart without those texts is added.
+  if (!CheckRecordFitsFile(added, file)) {
+    FUZZ_CHECK(!AppendChartDbRecord(file, added));
+    FUZZ_CHECK(ReadFile(file) == original);
+    added.AstName.clear();
+    added.Place.clear();
+  }
 
   // Add a chart: every entry stays, the new one reads back as the chart it was.
   FileResult appended = AppendChartDbRecord(file, added);

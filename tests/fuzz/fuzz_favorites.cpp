@@ -22,6 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ChartRecord chart;
   DbRecordToMoment(RecordFrom(choices), chart.Moment);
   chart.AstName = choices.Text(255);
+  // A chart whose texts the file cannot hold is refused, the list and the file as they were; then
+  // the chart without them is added.
+  if (!CheckRecordFitsFile(ChartToDbRecord(chart, 1), folder / FavoritesFileName)) {
+    const std::vector<ChartDbRecord> before = entries;
+    FUZZ_CHECK(!AddFavorite(entries, chart, folder));
+    FUZZ_CHECK(entries.size() == before.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      FUZZ_CHECK(EncodeDbRecord(entries[i]) == EncodeDbRecord(before[i]));  // a NaN is still the same value
+    FUZZ_CHECK(ReadFile(folder / FavoritesFileName) == std::string_view(reinterpret_cast<const char*>(data), size));
+    chart.AstName.clear();
+    chart.Moment.Place.clear();
+  }
   FUZZ_CHECK(AddFavorite(entries, chart, folder));
   FUZZ_CHECK(entries.size() == live + 1);
   FUZZ_CHECK(entries.back().AstName == Utf8Truncate(chart.AstName, DbNameMaxLength));

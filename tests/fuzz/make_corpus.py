@@ -77,6 +77,16 @@ def answer(place="Москва", zone=3.0, lat=55.45, lon=37.35, length=None):
     return b + struct.pack("<ddd", zone, lat, lon)
 
 
+def unstorable_chart(seed):
+    """The seed with the bytes that make the place and the name of the chart the entry points add
+    (bytes 0..30 are its moment): place "a", a zero byte, "b"; name "a", a zero byte, "№". No
+    Windows-1251 field holds a zero byte (it ends the text), and the DOS page has no "№": every
+    kind refuses that chart."""
+    b = bytearray(seed)
+    b[31:39] = b"\x03a\x00b\x03a\x00\xb9"
+    return bytes(b)
+
+
 def seeds():
     s = {}
     # ".DDD" files: the writer's own form, the line ends, and lines a formatter would change.
@@ -93,6 +103,7 @@ def seeds():
         "unreadable.ddd": b"Bad \xb0\xb1 99.x.1990 (garbage\r\n\r\nOpen 1.2.2000 (10.3N, 20.4E\r\n",
         "letters_f0_f7.ddd": b"\xf0\xf1\xf2\xf3\xf4\xf5\xf6\xf7 1.1.2000.12:0000\r\n",
         "blank_lines.ddd": b"\r\n\r\n",
+        "unstorable_chart.ddd": unstorable_chart(cp866("Тест 5.3.1990.14:3000(55.4500,37.3500)\r\n" * 2)),
         "empty.ddd": b"",
     }
     plain = db_record()
@@ -104,11 +115,13 @@ def seeds():
         "deleted_and_tail.qvm": plain + gone + b"\xab" * 10,
         "scrambled.qvm": scrambled(plain) + other,
         "long_lengths.qvm": plain[:22] + b"\xff" + plain[23:125] + b"\xff" + plain[126:],
+        "unstorable_chart.qvm": unstorable_chart(plain + other),
         "empty.qvm": b"",
     }
     s["chartfile_wdd"] = {
         "two.wdd": plain[:228] + other[:228],
         "deleted_and_tail.wdd": plain[:228] + gone[:228] + b"\x01\x02\x03",
+        "unstorable_chart.wdd": unstorable_chart(plain[:228] + other[:228]),
         "empty.wdd": b"",
     }
     s["chartfile_tsj"] = {
@@ -116,11 +129,13 @@ def seeds():
                                                   zone_min=60, lat_sec=-200730, lon_sec=-3600),
         "name_of_25.tsj": tsj_record("ABCDEFGHIJKLMNOPQRSTUVWXY") + tsj_record("Short"),
         "negative_time.tsj": tsj_record("Night", seconds=-1800) + tsj_record("Other"),
+        "unstorable_chart.tsj": unstorable_chart(tsj_record("Тест") + tsj_record("Other")),
         "empty.tsj": b"",
     }
     s["favorites"] = {
         "favorites.qvm": plain + other,
         "deleted.qvm": gone + plain + b"\x00" * 7,
+        "unstorable_chart.qvm": unstorable_chart(plain + other),
         "empty.qvm": b"",
     }
     settings = ("[ZODIAC]\r\nDet_0_12_or_0_24=1\r\nObjectFonts0=F_Ch:91,F_Size:34,F_Color:37119,fsBold\r\n"

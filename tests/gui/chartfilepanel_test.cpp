@@ -1,7 +1,12 @@
 // The chart-file panel: load, export, add and delete in files of the four kinds without touching
-// records it did not show, add and delete after "Банк Данных", a file changed behind the list, a
-// new file that never replaces one, the remembered place, and the record search with the glide.
+// records it did not show, names and atlas towns that read back as shown or are refused, add and
+// delete after "Банк Данных", the bank and the favourites that the panel never writes, a file
+// changed behind the list, a new file that never replaces one, charts at the year limits, the
+// remembered place, and the record search with the glide.
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include <QCheckBox>
@@ -13,13 +18,19 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "chartdata/atlas.h"
+#include "chartdata/atlasfiles.h"
 #include "chartdata/chartdb.h"
+#include "chartdata/chartentry.h"
 #include "chartdata/favorites.h"
 #include "chartdata/gui/chartbankdialog.h"
 #include "chartdata/gui/chartdatadialog.h"
+#include "chartdata/gui/favoritesdialog.h"
 #include "chartdata/gui/folderlists.h"
 #include "chartdata/gui/recordsearchdialog.h"
+#include "chartdata/gui/towndialog.h"
 #include "chartdata_gui_support.h"
+#include "core/conv.h"
 #include "core/gui/sexagesimaledits.h"
 
 namespace orva {
@@ -114,6 +125,80 @@ TEST_F(ChartFilePanelTest, LoadExportAddAndDeleteInEveryKind) {
   }
 }
 
+TEST_F(ChartFilePanelTest, EveryNameAndAtlasTownReadsBackAsShownOrTheSaveIsRefusedNamingTheField) {
+  ResetAtlasSelection();
+  for (const char* name : {AtlasTownsFileName, AtlasIndexFileName, AtlasMapFileName})
+    fs::create_symlink(fs::path(ORVA_DATA_DIR) / name, folder_ / name);
+  const struct Row {
+    const char* typed;   // the name typed
+    const char* folded;  // as the files hold it
+    const char* country;
+    const char* town;    // chosen in the atlas
+    const char* shown;   // the place the dialog shows for it
+    // The field a store refuses, for qvm, wdd, tsj, ddd and the favourites ("" where it saves).
+    const char* refused[5];
+  } rows[] = {
+      {"Zoë Müller", "Zoe Muller", "Brazil", "São Paulo", "Sao Paulo", {"", "", "", "", ""}},
+      {"Jürgen Weiß-Łukasiewicz", "Jurgen Weiss-Lukasiewicz", "Poland", "Kraków", "Krakow", {"", "", "", "", ""}},
+      {"Þóra Ærø", "Thora Aero", "Iceland", "Þorlákshöfn", "Thorlakshofn", {"", "", "", "", ""}},
+      {"Анна Ёлкина", "Анна Ёлкина", "Switzerland", "Zürich", "Zurich", {"", "", "", "", ""}},
+      {"Ola «Nord»", "Ola «Nord»", "Norway", "Tromsø", "Tromso", {"", "", "", "«Имя»", ""}},
+      {"Anna", "Anna", "Greece", "Mosynopolis, Maximianopolis, Μαξιμιανούπολις",
+       "Mosynopolis, Maximianopolis, Μαξιμιανούπολις", {"«Место»", "«Место»", "", "", "«Место»"}},
+      {"ǂKxʼau", "", "Brazil", "São Paulo", "Sao Paulo", {"«Имя»", "«Имя»", "«Имя»", "«Имя»", "«Имя»"}},
+  };
+  const char* kinds[] = {"qvm", "wdd", "tsj", "ddd"};
+  for (const char* kind : kinds)
+    ASSERT_TRUE(WriteChartDbFile({SampleRecord("Первая", 1)}, folder_ / (std::string("charts.") + kind)));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typed);
+    auto d = Open();
+    d->NameEdit->setText(QString::fromUtf8(row.typed));
+    AnswerModal<TDD_Towns>([&row](TDD_Towns& atlas) {
+      atlas.Edit2->setText(QString::fromUtf8(row.country));
+      atlas.Edit3->setText(QString::fromUtf8(row.country));
+      atlas.Edit1->setText(QString::fromUtf8(row.town));
+      atlas.BitBtn2->click();
+    });
+    d->ButtonChooseTownClick();
+    ASSERT_EQ(d->PlaceEdit->text().toStdString(), row.shown);
+    for (int k = 0; k < 5; ++k) {
+      SCOPED_TRACE(k < 4 ? kinds[k] : "favourites");
+      const fs::path file = k < 4 ? folder_ / (std::string("charts.") + kinds[k]) : folder_ / FavoritesFileName;
+      const std::string before = fs::exists(file) ? ReadFile(file) : std::string();
+      platform_.messages.clear();
+      if (k < 4) {
+        d->OpenChartFile(folder_.string(), file.string(), true);
+        d->BitBtn2Click();
+      } else {
+        AnswerModal<TDD_Favorite>([](TDD_Favorite& f) { f.SpeedButton1Click(); });
+        d->SpeedButton34Click();
+      }
+      const std::string refused = row.refused[k];
+      if (!refused.empty()) {
+        ASSERT_EQ(platform_.messages.size(), 1u);
+        EXPECT_EQ(platform_.messages[0].text.toStdString().find("Поле " + refused), 0u) << Messages();
+        EXPECT_EQ(k < 4 || fs::exists(file) ? ReadFile(file) : std::string(), before) << "nothing written";
+        continue;
+      }
+      EXPECT_EQ(Messages(), "");
+      std::vector<ChartDbEntry> entries;
+      ASSERT_TRUE(ReadChartDbEntries(file, entries));
+      ASSERT_FALSE(entries.empty());
+      const ChartDbRecord& back = entries.back().record;
+      // What each kind keeps of the name: 24 characters in ".TSJ", blanks as "_" in ".DDD".
+      std::string name = row.folded;
+      if (k == 2) name = Utf8Truncate(name, TsjNameMaxLength);
+      if (k == 3) name = SpacesToUnderscores(name);
+      EXPECT_EQ(back.AstName, name);
+      if (k != 2 && k != 3) {
+        EXPECT_EQ(back.Place, row.shown);
+      }
+    }
+    d->reject();
+  }
+}
+
 TEST_F(ChartFilePanelTest, AnUnreadableLineKeepsItsPlaceAndItsBytes) {
   const fs::path file = folder_ / "old.ddd";
   ChartDbRecord a = SampleRecord("Первый", 1), b = SampleRecord("Второй", 2);
@@ -167,6 +252,64 @@ TEST_F(ChartFilePanelTest, AfterTheChartBankAddWorksOnTheFileAndDeleteIsNotOffer
   EXPECT_EQ(ListNames(d->ListBox1), FileNames(file));
   d->Timer1Timer();
   EXPECT_TRUE(d->BitBtn11->isEnabled());
+}
+
+TEST_F(ChartFilePanelTest, TheBankAndTheFavouritesOfTheProgramFolderAreNeverWritten) {
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord("Банк@MU,Musician", 1)}, folder_ / ChartBankFileName));
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord("Избранная", 2)}, folder_ / FavoritesFileName));
+  for (const char* name : {ChartBankFileName, FavoritesFileName}) {
+    SCOPED_TRACE(name);
+    const fs::path file = folder_ / name;
+    const std::string bytes = ReadFile(file);
+    RememberFile(file);
+    auto d = Open();
+    ASSERT_EQ(d->ListBox1->count(), 1) << "it is read like any chart file";
+    platform_.messages.clear();
+    d->BitBtn2Click();
+    Select(d->ListBox1, {0});
+    platform_.answers = {MessageResult::Yes};
+    d->BitBtn11Click();
+    ASSERT_EQ(platform_.messages.size(), 2u) << "a refusal each, and no question";
+    for (const auto& m : platform_.messages) EXPECT_NE(m.text.indexOf(QString::fromUtf8("ничего не записано")), -1);
+    EXPECT_EQ(ReadFile(file), bytes);
+    EXPECT_EQ(d->ListBox1->count(), 1);
+    d->reject();
+  }
+  // Nor is either made anew there.
+  fs::remove(folder_ / ChartBankFileName);
+  auto d = Open();
+  platform_.messages.clear();
+  platform_.saveAnswers = {QString::fromStdString((folder_ / ChartBankFileName).string())};
+  d->BitBtn3Click();
+  EXPECT_FALSE(fs::exists(folder_ / ChartBankFileName));
+  EXPECT_EQ(platform_.messages.size(), 1u);
+}
+
+TEST_F(ChartFilePanelTest, ABankThatIsNoPlainFileIsReportedNotShownEmpty) {
+  struct Case {
+    const char* kind;
+    std::function<void(const fs::path&)> make;
+    const char* why;
+  } cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is not a plain file"},
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder"},
+      {"link loop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const fs::path bank = folder_ / ChartBankFileName;
+    c.make(bank);
+    auto d = Open();
+    d->Timer1Timer();
+    EXPECT_TRUE(d->BitBtn9->isEnabled());
+    platform_.messages.clear();
+    AnswerModal<TWW_Standard_DB>([](TWW_Standard_DB& b) { b.reject(); });
+    d->BitBtn9Click();
+    EXPECT_NE(Messages().find(c.why), std::string::npos) << Messages();
+    EXPECT_NE(Messages().find(bank.string()), std::string::npos) << Messages();
+    d->reject();
+    fs::remove(bank);
+  }
 }
 
 TEST_F(ChartFilePanelTest, DeleteRefusesAFileChangedSinceItWasListed) {
@@ -271,6 +414,35 @@ TEST_F(ChartFilePanelTest, ThePlaceIsRememberedFromOneOpeningToTheNext) {
   auto gone = Open();
   EXPECT_TRUE(platform_.messages.empty());
   EXPECT_EQ(gone->ListBox1->count(), 0);
+}
+
+TEST_F(ChartFilePanelTest, ChartsAtTheYearLimitsStayReadableAndEditable) {
+  // In ".DDD" the dialog's first and last local days can fall outside its years, in Universal Time.
+  const fs::path file = folder_ / "limits.ddd";
+  WriteFile(file, "Early 31.12.-2501.21:3000(55.4500,37.3500)\r\nLate 1.1.3501.2:3000(55.4500,37.3500)\r\n");
+  RememberFile(file, 0);
+  auto d = Open();
+  ASSERT_EQ(ListNames(d->ListBox1), (std::vector<std::string>{"Early", "Late"}));
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    d->ListBox1->setCurrentRow(row);
+    d->BitBtn1Click();
+    EXPECT_EQ(d->YearEdit->text().toStdString(), row == 0 ? "-2501" : "3501");
+    // Edited (its place) and added again: it goes back to the file as it was.
+    d->PlaceEdit->setText("Moskva");
+    platform_.messages.clear();
+    d->BitBtn2Click();
+    EXPECT_EQ(Messages(), "");
+    std::vector<ChartDbEntry> entries;
+    ASSERT_TRUE(ReadChartDbEntries(file, entries));
+    ASSERT_EQ(entries.size(), 3u + row);
+    EXPECT_EQ(entries.back().record.IYear, row == 0 ? -2501 : 3501);
+    d->ListBox1->setCurrentRow(row);
+  }
+  d->BitBtn1Click();
+  d->OKBtnClick();
+  EXPECT_EQ(Messages(), "");
+  EXPECT_EQ(d->result(), QDialog::Accepted);
 }
 
 TEST_F(ChartFilePanelTest, SearchOpensTheFoundRecordAndGlidesThePointerOntoIt) {
