@@ -2,50 +2,38 @@
 // data/CMakeLists.txt with files standing for the shipped ones: a file the program writes is the
 // user's once it is there.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "chartdata/chartfiles_testing.h"
+
+namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using filetest::ReadBytes;
+using filetest::WriteBytes;
 
 class ProgramFolderBuildTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("orva-data-build-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "src" / "data");
-    Spit(root_ / "src" / "CMakeLists.txt",
+    WriteBytes(root_ / "src" / "CMakeLists.txt",
          "cmake_minimum_required(VERSION 3.25)\nproject(DataOnly NONE)\n"
          "set(ORVA_PROGRAM_DIR ${CMAKE_BINARY_DIR}/bin)\nadd_subdirectory(data)\n");
     fs::copy_file(fs::path(ORVA_DATA_DIR) / "CMakeLists.txt", root_ / "src" / "data" / "CMakeLists.txt");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Runs cmake with the arguments; false, with its output in the failure, when it fails.
   ::testing::AssertionResult CMake(const std::string& args) {
     const fs::path log = root_ / "cmake.log";
     const std::string command = "\"" + std::string(ORVA_CMAKE_COMMAND) + "\" " + args + " > \"" + log.string() + "\" 2>&1";
     if (std::system(command.c_str()) == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << command << "\n" << Slurp(log);
+    return ::testing::AssertionFailure() << command << "\n" << ReadBytes(log);
   }
   ::testing::AssertionResult Build(const std::string& target = "") {
     return CMake("--build \"" + (root_ / "build").string() + "\"" + (target.empty() ? "" : " --target " + target));
@@ -54,7 +42,7 @@ class ProgramFolderBuildTest : public ::testing::Test {
   void Ship(const std::string& release) {
     for (const char* name : Names) {
       const fs::path f = root_ / "src" / "data" / name;
-      Spit(f, std::string(name) + " " + release);
+      WriteBytes(f, std::string(name) + " " + release);
       // Newer than anything in the program folder, as after a pull.
       fs::last_write_time(f, fs::file_time_type::clock::now() + std::chrono::minutes(1));
     }
@@ -62,7 +50,8 @@ class ProgramFolderBuildTest : public ::testing::Test {
   fs::path Bin(const std::string& name) const { return root_ / "build" / "bin" / name; }
 
   static constexpr const char* Names[] = {"OrvaS.scn", "Maska.msk", "Week.als", "Orvantis.rlsh", "Map.BMP", "TOWNS.ND"};
-  fs::path root_;
+  filetest::TempDir dir_;
+  const fs::path& root_ = dir_.path();
 };
 
 TEST_F(ProgramFolderBuildTest, AFileTheProgramWritesIsCopiedOnlyWhereItIsMissing) {
@@ -70,25 +59,26 @@ TEST_F(ProgramFolderBuildTest, AFileTheProgramWritesIsCopiedOnlyWhereItIsMissing
   ASSERT_TRUE(CMake("-S \"" + (root_ / "src").string() + "\" -B \"" + (root_ / "build").string() + "\" -G \"" +
                     ORVA_CMAKE_GENERATOR + "\""));
   ASSERT_TRUE(Build());
-  for (const char* name : Names) EXPECT_EQ(Slurp(Bin(name)), std::string(name) + " 1") << name;
+  for (const char* name : Names) EXPECT_EQ(ReadBytes(Bin(name)), std::string(name) + " 1") << name;
 
   // The user saves techniques, masks, a rulership file and a picture, and deletes the profile;
   // then a pull brings newer files.
-  for (const char* name : {"OrvaS.scn", "Maska.msk", "Orvantis.rlsh", "Map.BMP"}) Spit(Bin(name), "the user's");
+  for (const char* name : {"OrvaS.scn", "Maska.msk", "Orvantis.rlsh", "Map.BMP"}) WriteBytes(Bin(name), "the user's");
   fs::remove(Bin("Week.als"));
   Ship("2");
   ASSERT_TRUE(Build());
   for (const char* name : {"OrvaS.scn", "Maska.msk", "Orvantis.rlsh", "Map.BMP"})
-    EXPECT_EQ(Slurp(Bin(name)), "the user's") << name;
-  EXPECT_EQ(Slurp(Bin("Week.als")), "Week.als 2");  // missing: copied again
-  EXPECT_EQ(Slurp(Bin("TOWNS.ND")), "TOWNS.ND 2");  // the program never writes it: it follows its source
+    EXPECT_EQ(ReadBytes(Bin(name)), "the user's") << name;
+  EXPECT_EQ(ReadBytes(Bin("Week.als")), "Week.als 2");  // missing: copied again
+  EXPECT_EQ(ReadBytes(Bin("TOWNS.ND")), "TOWNS.ND 2");  // the program never writes it: it follows its source
 
   // Cleaning the build leaves the user's files.
   ASSERT_TRUE(Build("clean"));
-  EXPECT_EQ(Slurp(Bin("OrvaS.scn")), "the user's");
+  EXPECT_EQ(ReadBytes(Bin("OrvaS.scn")), "the user's");
   ASSERT_TRUE(Build());
-  EXPECT_EQ(Slurp(Bin("OrvaS.scn")), "the user's");
-  EXPECT_EQ(Slurp(Bin("TOWNS.ND")), "TOWNS.ND 2");
+  EXPECT_EQ(ReadBytes(Bin("OrvaS.scn")), "the user's");
+  EXPECT_EQ(ReadBytes(Bin("TOWNS.ND")), "TOWNS.ND 2");
 }
 
 }  // namespace
+}  // namespace orva

@@ -20,9 +20,7 @@ constexpr const char* Techniques =
     "[M]\nName=Point\nKind=3\nMPKind=0\nMPBeginPoint=0\nMPDegrPerYear=1\n";
 
 void LoadTechniques(TScanList& scans) {
-  const fs::path file = Folder() / "OrvaS.scn";
-  WriteFile(file, Techniques);
-  FUZZ_CHECK(scans.LoadFromFile(file.string()));
+  LoadScans(Techniques, scans);
   FUZZ_CHECK(scans.Count() == 3);
 }
 

@@ -1,15 +1,24 @@
 #pragma once
-// Shared pieces of the technique entry points: the user settings of two techniques compared (a
-// real written with 10 decimals reads back within 1e-10), and the keys those settings are kept
-// under.
+// Shared pieces of the technique entry points: a techniques file an input becomes, the user
+// settings of two techniques compared (a real written with 10 decimals reads back within 1e-10),
+// and the keys those settings are kept under.
 
 #include <cmath>
 #include <string_view>
 
 #include "core/ini.h"
+#include "fuzz_support.h"
 #include "viewer/techniques.h"
 
 namespace orva::fuzz {
+
+// Writes the bytes as the techniques file "OrvaS.scn" of the fuzz folder and loads it.
+inline fs::path LoadScans(std::string_view bytes, TScanList& scans) {
+  const fs::path file = Folder() / "OrvaS.scn";
+  WriteFile(file, bytes);
+  FUZZ_CHECK(scans.LoadFromFile(file.string()));
+  return file;
+}
 
 inline bool SameReal(double a, double b) {
   return a == b || (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-10;

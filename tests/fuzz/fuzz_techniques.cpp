@@ -9,10 +9,8 @@ using namespace orva;
 using namespace orva::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path file = Folder() / "OrvaS.scn";
-  WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
   TScanList scans;
-  FUZZ_CHECK(scans.LoadFromFile(file.string()));
+  const fs::path file = LoadScans(std::string_view(reinterpret_cast<const char*>(data), size), scans);
   for (int i = 0; i < scans.Count(); ++i) {
     std::string text;
     scans.Items(i).GetName(text);

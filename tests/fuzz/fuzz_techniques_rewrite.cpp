@@ -10,10 +10,8 @@ using namespace orva;
 using namespace orva::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path file = Folder() / "OrvaS.scn";
-  WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
   TScanList scans;
-  FUZZ_CHECK(scans.LoadFromFile(file.string()));
+  const fs::path file = LoadScans(std::string_view(reinterpret_cast<const char*>(data), size), scans);
   const TSpecIniFile before(file.string());
 
   Choices choices(data, size);
