@@ -15,6 +15,7 @@
 // text and plain text into its stored form.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -35,12 +36,14 @@ class TMultiFile {
   TMultiFile() = default;
 
   // Opens the file and reads its header into the index. Fails, with a message, when the file
-  // cannot be read.
+  // cannot be read. The file is held as it is, with a few bytes for every header line that
+  // names a section (one with "@") and for every 64 lines: never much more than the file holds.
   FileResult Create(const std::filesystem::path& fileName);
 
-  // Positions the file at the first line of the named section (matched exactly). A name that no
-  // index entry has gives an empty section; an entry whose line numbers are not numbers is
-  // refused with a message (the atlas is damaged). A section that ends past the file ends with it.
+  // Positions the file at the first line of the named section (matched exactly, found through a
+  // table of the names). A name that no index entry has gives an empty section; an entry whose
+  // line numbers are not numbers is refused with a message (the atlas is damaged). A section
+  // that ends past the file ends with it.
   FileResult OpenSection(std::string_view name);
 
   // Reads the next line in its plain form; false (and s empty) at the end of the file.
@@ -61,13 +64,20 @@ class TMultiFile {
 
  private:
   std::filesystem::path fileName_;
-  std::string data_;
-  std::vector<std::size_t> lineStarts_;  // byte offset of every line
-  std::vector<std::string> index_;       // header lines as stored
+  std::string data_;                      // the file's bytes
+  std::size_t lineCount_ = 0;
+  std::vector<std::uint32_t> checkpoints_;  // byte offset of lines 0, 64, 128, ...
+  std::vector<std::uint32_t> index_;        // byte offset of every header line with "@"
+  std::vector<std::uint32_t> names_;        // open-addressing table: 1 + the first entry of a name, 0 free
   int current_ = -1;
   int end_ = 0;
+  std::size_t pos_ = 0;  // byte offset of line current_
 
-  std::string_view Line(std::size_t n) const;
+  std::string_view LineFrom(std::size_t offset) const;  // the stored line at the offset, without its end
+  std::size_t LineOffset(std::size_t n) const;          // of line n (the file's size past its end)
+  std::string_view StoredName(std::size_t entry) const; // the first "@" field of an entry, as stored
+  int FindEntry(std::string_view storedName) const;     // the first entry of the name, or -1
+  void PlaceName(std::size_t entry);                    // into a free slot of the table
 };
 
 // A country of the index and its region lines ("region@section").
@@ -90,7 +100,12 @@ FileResult ReadAtlasSection(TMultiFile& file, std::string_view sectionName, Atla
 
 // Rebuilds "TOWNS.NDX" from the sections of the town file, in index order (a section named
 // "TOWNS.NDX" in any case, and an empty section, are skipped); `onSection` is told each section's
-// name first. The index is rewritten atomically, and only when every section could be read.
+// name first. Its time grows with the sections, not with their square. A country or region
+// name keeps what it shows: "@" (which would end a region's name in its line), "[" and "]"
+// (which would make a line a country's, or be dropped from one) are written in their
+// full-width forms "＠", "［" and "］". A section whose name holds "[" cannot be listed and
+// refuses the rebuild with a message. The index is rewritten atomically, and only when every
+// section could be read.
 FileResult RebuildAtlasIndex(TMultiFile& file, const std::filesystem::path& indexFileName,
                              const std::function<void(const std::string&)>& onSection = {});
 

@@ -309,7 +309,7 @@ bool TSpecIniFile::WriteBool(std::string_view section, std::string_view key, boo
 void TSpecIniFile::EraseSection(std::string_view section) {
   for (std::size_t i = 1; i < sections_.size(); ++i) {
     if (IniNamesEqual(sections_[i]->name, section)) {
-      if (!sections_[i]->lines.empty()) modified_ = true;
+      modified_ = true;
       index_.erase(FoldedName(sections_[i]->name));
       sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
       return;
@@ -428,9 +428,11 @@ std::string TSpecIniFile::FileText() const {
     out += raw.empty() ? Utf8ToCp1251(text) : raw;
     out += eol_;
   };
+  // Every section is written, one without lines too (a saved name, a technique that takes an
+  // index); only the lines before the first header have no header of their own.
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     const Section& s = *sections_[i];
-    if (s.lines.empty()) continue;
+    if (i == 0 && s.lines.empty()) continue;
     if (i > 0) put(s.rawHeader, "[" + s.name + "]");
     for (const Line& l : s.lines) put(l.raw, l.isKey ? l.key + "=" + l.value : l.value);
     out += eol_;

@@ -6,7 +6,9 @@
 // read, see LoadError), changes only the copy in memory, and writes the file
 // back as a whole when something was changed: on UpdateFile(), or when it is
 // destroyed. A file that was not changed is never rewritten, so it keeps every
-// byte. The rewrite is the program's atomic one (core/atomicfile.h: through
+// byte. A rewrite keeps every section, also one without lines, and writes the
+// lines nobody changed (headers included, with anything after their "]") as
+// they were read. The rewrite is the program's atomic one (core/atomicfile.h: through
 // symbolic links, keeping the mode, never over a read-only or hard-linked
 // file); on any failure the old file stays as it was and UpdateFile() says
 // why, with the system's reason.

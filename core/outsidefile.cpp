@@ -53,6 +53,9 @@ FileResult Read(const std::filesystem::path& path, std::size_t limit, bool whole
                    Quoted(path) + " is too large (" + std::to_string(st.st_size) + " bytes, at most " +
                        std::to_string(limit) + ")");
   }
+  // Room for the whole file (and the one byte more that tells a file that grew), so that a large
+  // file is held once, not in a buffer twice its size.
+  if (whole && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
   int err = 0;
   const bool ok = ReadUpTo(fd, limit, bytes, err);
   ::close(fd);

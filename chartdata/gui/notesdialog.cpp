@@ -3,13 +3,13 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <system_error>
 
-#include "chartdata/gui/addressdialog.h"
+#include "chartdata/notesfile.h"
 #include "core/atomicfile.h"
-#include "core/conv.h"
 #include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/outsidefile.h"
@@ -18,20 +18,13 @@ namespace orva {
 
 namespace {
 
-// Larger files are no notes of ours.
-constexpr std::size_t NotesFileMaxBytes = 16u << 20;
-
-// The memo text of the file's bytes: lines end in CR LF (or LF); a last line end opens no line.
-QString NotesText(const std::string& bytes) {
-  std::string text = Cp1251ToUtf8(bytes);
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
-  }
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return QString::fromStdString(out);
+// The memo's lines as it holds them: a no-break space stays one (the plain text of the editor
+// would make it a blank), and a line break typed with Shift ends a line as well.
+std::vector<std::string> EditorLines(const QPlainTextEdit& memo) {
+  std::vector<std::string> lines;
+  for (QTextBlock b = memo.document()->begin(); b.isValid(); b = b.next())
+    for (const QString& part : b.text().split(QChar::LineSeparator)) lines.push_back(part.toStdString());
+  return lines;
 }
 
 }  // namespace
@@ -57,10 +50,22 @@ void TDD_Data2::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
 }
 
+void TDD_Data2::SetText(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const std::string& l : lines) shown << QString::fromStdString(l);
+  Memo1->setPlainText(shown.join('\n'));
+  shownLines_ = EditorLines(*Memo1);
+}
+
 void TDD_Data2::BitBtn1Click() {
+  const std::vector<std::string> lines = EditorLines(*Memo1);
+  if (lines == shownLines_) {
+    // The text is as it came: the file stays as it is, byte for byte.
+    accept();
+    return;
+  }
   const std::filesystem::path path = std::filesystem::u8path(FileName);
-  const std::vector<std::string> lines = MemoLines(Memo1->toPlainText());
-  if (lines.empty()) {
+  if (lines.size() == 1 && lines.front().empty()) {
     // No text: the chart has no notes any more.
     std::error_code ec;
     std::filesystem::remove(path, ec);
@@ -72,10 +77,16 @@ void TDD_Data2::BitBtn1Click() {
     accept();
     return;
   }
-  std::string text;
-  for (const std::string& l : lines) text += l + "\r\n";
-  const std::string bytes = Utf8ToCp1251(text);
-  if (FileResult r = AtomicWriteFile(path, bytes); !r) {
+  if (const std::vector<std::string> missing = CharactersNotesCannotHold(lines); !missing.empty()) {
+    std::string list;
+    for (const std::string& c : missing) list += (list.empty() ? "" : " ") + c;
+    ShowMessage(this,
+                QString::fromStdString("The notes file (Windows-1251) cannot hold these characters: " + list +
+                                       "\nNothing was saved."),
+                "Notes", MessageButtons::Ok, MessageIcon::Error);
+    return;
+  }
+  if (FileResult r = AtomicWriteFile(path, NotesFileBytes(lines)); !r) {
     ShowMessage(this, QString::fromStdString(r.message), "Notes", MessageButtons::Ok, MessageIcon::Error);
     return;
   }
@@ -93,7 +104,7 @@ bool EditNotesFile(const std::string& fileName) {
     ShowMessage(nullptr, QString::fromStdString(r.message), "Notes", MessageButtons::Ok, MessageIcon::Error);
     return false;
   }
-  dialog.Memo1->setPlainText(NotesText(bytes));
+  dialog.SetText(NotesFileLines(bytes));
   return dialog.exec() == QDialog::Accepted;
 }
 

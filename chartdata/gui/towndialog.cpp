@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QGroupBox>
@@ -375,7 +376,11 @@ void TDD_Towns::BitBtn2Click() {
 }
 
 void TDD_Towns::BitBtn1Click() {
-  const FileResult r = RebuildAtlasIndex(towns_, ProgramFolder() + AtlasIndexFileName, [this](const std::string& s) {
+  // The section being read shows a few times a second, not once for each of thousands.
+  QElapsedTimer shown;
+  const FileResult r = RebuildAtlasIndex(towns_, ProgramFolder() + AtlasIndexFileName, [&](const std::string& s) {
+    if (shown.isValid() && shown.elapsed() < 100) return;
+    shown.start();
     Panel2->setText(Q(s));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });

@@ -2,6 +2,7 @@
 // the index and its rebuild. The fixture atlas is written here from plain lines.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -210,6 +211,85 @@ TEST_F(AtlasFilesTest, ARebuildThatFailsLeavesTheOldIndex) {
   EXPECT_EQ(ReadBytes(ndx()), old);
   EXPECT_EQ(dir.FileCount(), 2u);
 }
+
+TEST_F(AtlasFilesTest, TheRebuiltIndexShowsEveryNameAndOpensEverySection) {
+  // "@" would end a region's name early (the region "North@East" opened the section "East"),
+  // "[" would make a region line a country line, and a country's "[" and "]" were dropped.
+  WriteAtlas(nd(), AtlasLines({
+                       {"Nord.tww", {"[$COUNTRY=Land@X]", "\x01North@East", "Town 1N00 1E00"}},
+                       {"Br.tww", {"[$COUNTRY=Land@X]", "\x01[Bracket] region", "Town 1N00 1E00"}},
+                       {"Own.tww", {"\x03" "A]B[C", "Town 1N00 1E00"}},
+                       {"East", {"[$COUNTRY=Other]", "\x01" "East", "Wrong 2N00 2E00"}},
+                   }));
+  TMultiFile file;
+  ASSERT_TRUE(file.Create(nd()));
+  ASSERT_TRUE(RebuildAtlasIndex(file, ndx()));
+  std::vector<TCountry> countries;
+  ASSERT_TRUE(LoadAtlasIndex(ndx(), countries));
+  ASSERT_EQ(countries.size(), 3u) << ReadBytes(ndx());
+  EXPECT_EQ(countries[0].Name, "Land＠X");
+  EXPECT_EQ(countries[1].Name, "A］B［C");
+  EXPECT_EQ(countries[2].Name, "Other");
+  struct Shown {
+    std::size_t country, region;
+    std::string name, section;
+  };
+  for (const Shown& s : {Shown{0, 0, "North＠East", "Nord.tww"}, Shown{0, 1, "［Bracket］ region", "Br.tww"},
+                         Shown{1, 0, "A］B［C", "Own.tww"}}) {
+    SCOPED_TRACE(s.name);
+    ASSERT_LT(s.region, countries[s.country].Regions.size());
+    const std::string& line = countries[s.country].Regions[s.region];
+    EXPECT_EQ(TownLineField(line, 1), s.name);
+    EXPECT_EQ(TownLineField(line, 2), s.section);
+    AtlasSection section;
+    ASSERT_TRUE(ReadAtlasSection(file, TownLineField(line, 2), section));
+    EXPECT_EQ(section.TownLines, std::vector<std::string>{"Town 1N00 1E00"});
+  }
+
+  // A section name with "[" cannot stand in a region line: the rebuild says so and keeps the index.
+  const std::string before = ReadBytes(ndx());
+  WriteAtlas(nd(), AtlasLines({{"Good.tww", {"Good", "Town 1N00 1E00"}}, {"Bad[1].tww", {"Bad", "Town 1N00 1E00"}}}));
+  ASSERT_TRUE(file.Create(nd()));
+  const FileResult r = RebuildAtlasIndex(file, ndx());
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.message.find("Bad[1].tww"), std::string::npos) << r.message;
+  EXPECT_EQ(ReadBytes(ndx()), before);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(AtlasFilesTest, TheOpenTownFileHoldsLittleMoreThanTheFile) {
+  // Every header line cost some 50 bytes: a file of empty lines took fifty times its size.
+  auto heldBytes = [] {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  std::string unique;
+  for (int i = 0; unique.size() < (2u << 20); ++i)
+    unique += TMultiFile::Descramble("Section" + std::to_string(i) + "@1@2") + "\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  auto repeat = [](const std::string& line, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += line;
+    return s;
+  };
+  for (const Case& c : {Case{"empty lines", repeat("\n", 2 << 20)}, Case{"empty CR LF lines", repeat("\r\n", 1 << 20)},
+                        Case{"one-character entries", repeat(TMultiFile::Descramble("@") + "\n", 1 << 20)},
+                        Case{"entries of their own", unique}}) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(nd(), c.bytes);
+    const std::size_t before = heldBytes();
+    TMultiFile file;
+    ASSERT_TRUE(file.Create(nd()));
+    const std::size_t held = heldBytes() - before;
+    EXPECT_LE(held, c.bytes.size() * 7 / 2) << held << " bytes for a file of " << c.bytes.size();
+    AtlasSection s;
+    EXPECT_TRUE(ReadAtlasSection(file, "Section77", s));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace orva

@@ -131,6 +131,7 @@ TEST_F(IniFileTest, ChangedFileIsWrittenWholeInWindows1251) {
   EXPECT_EQ(Slurp(file),
             "; techniques\r\n\r\n"
             "[Main]\r\nName=" + kMoscow1251 + "\r\nCount=13\r\nOn=1\r\n\r\n"
+            "[Empty]\r\n\r\n"  // a section without lines stays
             "[\xCD\xEE\xE2\xE0\xFF]\r\n\xC3\xEE\xF0\xEE\xE4=" + kYolka1251 + "\r\n\r\n");
   TSpecIniFile again(file.string());
   EXPECT_EQ(again.ReadString("новая", "город", ""), "Ёлка");

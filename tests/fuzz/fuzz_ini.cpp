@@ -13,13 +13,11 @@ namespace {
 using namespace orva;
 using namespace orva::fuzz;
 
-// Every section that has keys, with every key and value as the ini class reads them.
+// Every section, one without keys too, with every key and value as the ini class reads them.
 std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> Contents(
     const TSpecIniFile& ini) {
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> all;
   for (const std::string& section : ini.ReadSections()) {
-    // A section without lines is not written; one without keys is left out here for that.
-    if (ini.ReadSectionKeys(section).empty()) continue;
     auto& keys = all.emplace_back(section, std::vector<std::pair<std::string, std::string>>{}).second;
     for (const std::string& key : ini.ReadSectionKeys(section)) keys.emplace_back(key, ini.ReadString(section, key, ""));
   }

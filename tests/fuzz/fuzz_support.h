@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the fuzz entry points: a folder of this process for the files an input
-// becomes, a check that stops the run, byte-by-byte choices taken from an input, and the chart
-// record an input makes for the writers.
+// becomes, a check that stops the run, byte-by-byte choices taken from an input, the chart
+// record an input makes for the writers, and the check that an ini rewrite kept what it did not
+// change.
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 
 #include "chartdata/chartdb.h"
 #include "core/conv.h"
+#include "core/ini.h"
 
 // Stops the run (a crash for the fuzzer, a failed replay test) when a property does not hold.
 #define FUZZ_CHECK(cond)                                                              \
@@ -102,6 +105,25 @@ inline ChartDbRecord RecordFrom(Choices& c) {
   r.AstName = c.Text(40);
   r.Loaded = c.Byte() & 1;
   return r;
+}
+
+// An ini rewrite kept what it did not change: every section of `before` but the erased one is in
+// `after`, in the same order, and every key of it that `written` does not name reads as it did.
+inline void CheckIniKept(const TSpecIniFile& before, const TSpecIniFile& after,
+                         const std::function<bool(std::string_view section, std::string_view key)>& written,
+                         const std::string* erased = nullptr) {
+  const std::vector<std::string> sections = after.ReadSections();
+  std::size_t at = 0;
+  for (const std::string& section : before.ReadSections()) {
+    if (erased && IniNamesEqual(section, *erased)) {
+      FUZZ_CHECK(!after.SectionExists(section));
+      continue;
+    }
+    while (at < sections.size() && !IniNamesEqual(sections[at], section)) ++at;
+    FUZZ_CHECK(at < sections.size());
+    for (const std::string& key : before.ReadSectionKeys(section))
+      if (!written(section, key)) FUZZ_CHECK(after.ReadString(section, key, "\x01") == before.ReadString(section, key, "\x01"));
+  }
 }
 
 }  // namespace orva::fuzz

@@ -1,28 +1,16 @@
 // Fuzz entry point: the input is a techniques file "OrvaS.scn". It loads; the user settings of
 // every technique written out and read again stay what they were.
 #include "core/ini.h"
+#include "fuzz_scans.h"
 #include "fuzz_support.h"
 #include "viewer/techniques.h"
 
 using namespace orva;
 using namespace orva::fuzz;
 
-namespace {
-
-bool SameSettings(const TScan& a, const TScan& b) {
-  for (int g = 0; g < 2; ++g)
-    for (int n = 0; n < 6; ++n)
-      if (!(a.ScanOrbTable[g][n] == b.ScanOrbTable[g][n])) return false;
-  return a.Use == b.Use && a.Aspects == b.Aspects && a.Situation == b.Situation && a.Maska == b.Maska;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path file = Folder() / "OrvaS.scn";
-  WriteFile(file, std::string_view(reinterpret_cast<const char*>(data), size));
   TScanList scans;
-  FUZZ_CHECK(scans.LoadFromFile(file.string()));
+  const fs::path file = LoadScans(std::string_view(reinterpret_cast<const char*>(data), size), scans);
   for (int i = 0; i < scans.Count(); ++i) {
     std::string text;
     scans.Items(i).GetName(text);
@@ -39,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(again.LoadFromFile(file.string()));
   FUZZ_CHECK(again.Count() == scans.Count());
   again.LoadSettings(second);
-  for (int i = 0; i < scans.Count(); ++i) FUZZ_CHECK(SameSettings(scans.Items(i), again.Items(i)));
+  for (int i = 0; i < scans.Count(); ++i) FUZZ_CHECK(SameScanSettings(scans.Items(i), again.Items(i)));
   first.DiscardChanges();
   second.DiscardChanges();
   return 0;

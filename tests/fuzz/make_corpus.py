@@ -87,6 +87,49 @@ def unstorable_chart(seed):
     return bytes(b)
 
 
+def scrambled_line(plain):
+    """A line of "TOWNS.ND" in its stored form (the transform is its own inverse)."""
+    b = bytearray(plain.encode("utf-8"))
+    for i, c in enumerate(b):
+        if 0x20 <= c <= 0x7E:
+            k = (37 * i + 11) % 95
+            b[i] = 0x20 + (k + 95 - (c - 0x20)) % 95
+    return bytes(b)
+
+
+def atlas(sections, extra_header=(), header=None):
+    """A town file: one header line per section with its line numbers (or the header given), then
+    the sections."""
+    lines = []
+    if header is None:
+        first = len(sections) + len(extra_header)
+        header = []
+        for name, body in sections:
+            header.append("%s@%d@%d" % (name, first, first + len(body)))
+            first += len(body)
+    lines += header + list(extra_header)
+    for _, body in sections:
+        lines += body
+    return b"".join(scrambled_line(l) + b"\r\n" for l in lines)
+
+
+def mask_value(states):
+    return ",".join(str(v) for v in states) + ","
+
+
+def rules_file(section="RRULERSHIP"):
+    rules = {1: "4,", 2: "3,", 3: "2,", 4: "1,", 5: "0,", 6: "2,", 7: "3,", 8: "9,", 9: "5,", 10: "6,",
+             11: "7,", 12: "8,"}
+    text = "[%s]\r\n" % section
+    for n in range(1, 13):
+        text += "Array_Of_Rules_Zodiak%d=%s\r\n" % (n, rules[n])
+        text += "Array_Of_Exalt_Zodiak%d=%s\r\n" % (n, "*" if n in (3, 9) else "5,8,")
+        text += "Array_Of_Isgnanie_Zodiak%d=6,\r\n" % n
+        text += "Array_Of_Depression_Zodiak%d=4,\r\n" % n
+        text += "Array_Of_Dominant_Zodiak_Single%d=%s\r\n" % (n, rules[n].rstrip(","))
+    return text.encode("ascii")
+
+
 def seeds():
     s = {}
     # ".DDD" files: the writer's own form, the line ends, and lines a formatter would change.
@@ -184,6 +227,63 @@ def seeds():
         "yes.txt": b"1000\n" * 300,
         "zeros.bin": bytes(2000),
         "long_line.txt": b" " * 200 + b"1000\n",
+    }
+    towns = [("Russia.tww", ["[$COUNTRY=Russia]", "\x01Russia", "Moscow 55N4500 37E3500@TIME",
+                             "Tula 54N1214 37E3651 3E00", "[$TIME]", "TIME=3E00ST,3/31/1981 3E00SZ"]),
+             ("Nord.tww", ["[$COUNTRY=Land@X]", "\x01North@East", "Town 1N00 1E00"]),
+             ("Br.tww", ["[$COUNTRY=Land@X]", "\x01[Bracket] region", "Town 1N00 1E00"]),
+             ("Own.tww", ["\x03A]B[C", "Town 1N00 1E00"]),
+             ("towns.ndx", ["[$COUNTRY=Skipped]", "\x01Skipped"]),
+             ("Empty.tww", [])]
+    s["atlasfiles"] = {
+        "fixture.nd": atlas(towns, extra_header=["a note with [$ inside"]),
+        "same_name_twice.nd": atlas([("Twice", ["One", "Town 1N00 1E00"]), ("Twice", ["Two", "Town 2N00 2E00"])]),
+        "damaged_header.nd": atlas(towns[:1], header=["Russia.tww@x@5", "Other@1"]),
+        "bracket_section.nd": atlas([("A[1].tww", ["A", "Town 1N00 1E00"])]),
+        "past_the_end.nd": atlas([], header=["Top@0@2", "Tail@3@99", "[$START]", "Town 1N00 1E00"]),
+        "index.ndx": b"stray@x.tww\r\n[Russia]\r\nRussia@Russia.tww\r\n[Un[ited] K]\nA@b\n",
+        "empty_lines.nd": b"\n" * 64 + b"\r\n" * 64,
+        "empty.nd": b"",
+    }
+    planets = [1] * 10 + [0] * 30
+    houses = [0] * 18 + [1] + [9] * 8 + [1] + [9] * 2 + [0] * 10
+    s["masks"] = {
+        "masks.msk": cp1251("[Planets]\r\nMASKA=%s\r\n[Empty]\r\n[Name]a=1\r\n[Дома]\r\nMASKA=%s\r\n"
+                            % (mask_value(planets), mask_value(houses))),
+        "names.msk": cp1251("[ Spaced ]\r\nMASKA=1,\r\n[A[B]\r\nMASKA=9,9,\r\n[planets]\r\nMASKA=1,abc,3\r\n"
+                            "[PLANETS]\r\nMASKA=2,\r\n[Ёлка]\r\n[]\r\nMASKA=70000,-1,\r\n"),
+        "empty.msk": b"",
+    }
+    s["rulership"] = {
+        "modern.rlsh": rules_file(),
+        "partial.rlsh": b"[Other]\r\nKeep=1\r\n[RRULERSHIP]\r\nArray_Of_Rules_Zodiak1=2,3,\r\n[Empty]\r\n",
+        "outside.rlsh": b"[rrulership]\nArray_Of_Rules_Zodiak2=3,18,151,\nArray_Of_Exalt_Zodiak2=*\n"
+                        b"Array_Of_Dominant_Zodiak_Single2=12\nArray_Of_Dominant_Zodiak_Single3=-1\n",
+        "empty.rlsh": b"",
+    }
+    s["profiles"] = {
+        "profile.als": b"[OPTIONS]\r\nTmeStep=3\r\nTimeSpan=730,5\r\n[T]\r\nUse=0\r\nScan_Orb_0_0=2.5\r\n"
+                       b"Scan_Aspects=1,2,3,\r\nScan_Situation=1,2,5,\r\nScan_Maska=1,1,1,1,1,1,1,\r\n"
+                       b"[M]\r\nScan_Maska=1,1,1,\r\n[Mine]\r\nNote=kept\r\n[Empty]\r\n",
+        "ranges.als": b"[OPTIONS]\nTmeStep=-1\nTimeSpan=1e300\n[P]\nScan_Orb_1_5=-1\nScan_Aspects=*\n",
+        "nan.als": b"[OPTIONS]\nTmeStep=12\nTimeSpan=nan\n[t]\nScan_Orb_0_0=0,0000000000001\n",
+        "empty.als": b"",
+    }
+    s["techniques_rewrite"] = dict(s["techniques"])
+    s["techniques_rewrite"]["empty_sections.scn"] = (
+        b"[Empty]\n[T]\nName=Transits\nKind=0\nTimeConv=SIMPLE_RATIO\nAdditionalR=1\nAdditionalI=0\n"
+        b"TransitCoordFrom=1\nCuspFromObj=-1\n[Name]a=1\n[No Kind]\nName=X\n"
+        b"[M]\nName=Point\nKind=3\nMPKind=0\nMPBeginPoint=0\nMPDegrPerYear=1\nUse=0\n")
+    every_byte = bytes(c for c in range(256) if c not in (10, 13))
+    s["notes"] = {
+        "notes.nts": cp1251("Родился в Туле\r\nLine 2\r\n"),
+        "no_break_space.nts": b"a\xa0b\r\n",
+        "trailing_empty_lines.nts": b"a\r\n\r\n\r\n",
+        "one_empty_line.nts": b"\r\n",
+        "other_line_ends.nts": b"x\ny\rz",
+        "every_byte.nts": every_byte + b"\r\n",
+        "utf8.nts": "Zoë Müller 😀 Ёлка\r\n".encode("utf-8"),
+        "empty.nts": b"",
     }
     return s
 

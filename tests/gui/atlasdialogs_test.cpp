@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -508,6 +509,63 @@ TEST_F(NotesEditorTest, WritesReadsAndClearsTheNotesFile) {
   }));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(platform_.messages.empty());
+}
+
+TEST_F(NotesEditorTest, AnUntouchedTextWritesNothingAndAnEditedOneKeepsEveryCharacter) {
+  // A no-break space became a blank, one trailing empty line went on every OK, and a file of one
+  // empty line was removed.
+  std::string everyByte;
+  for (int c = 0; c < 256; ++c)
+    if (c != '\r' && c != '\n') everyByte += static_cast<char>(c);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> edited;  // the file's lines after "+new", a Shift line break and "line"
+  };
+  const Case cases[] = {
+      {"no-break space", "a\xA0" "b\r\n", {"a\u00A0b+new", "line"}},
+      {"trailing empty lines", "a\r\n\r\n\r\n", {"a", "", "+new", "line"}},
+      {"one empty line", "\r\n", {"+new", "line"}},
+      {"other line ends", "x\ny\rz", {"x", "y", "z+new", "line"}},
+      {"every byte", everyByte + "\r\n", {Cp1251ToUtf8(everyByte) + "+new", "line"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = dir_ / "N@2000_1_1.NTS";
+    WriteBytes(file, c.bytes);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_TRUE(Edit(file, [](TDD_Data2* d) { d->BitBtn1->click(); }));
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // not even written again
+    EXPECT_EQ(ReadBytes(file), c.bytes);
+
+    EXPECT_TRUE(Edit(file, [](TDD_Data2* d) {
+      QTextCursor cursor = d->Memo1->textCursor();
+      cursor.movePosition(QTextCursor::End);
+      cursor.insertText(QString("+new") + QChar(QChar::LineSeparator) + "line");
+      d->BitBtn1->click();
+    }));
+    std::string expected;
+    for (const std::string& l : c.edited) expected += Utf8ToCp1251(l) + "\r\n";
+    EXPECT_EQ(ReadBytes(file), expected);
+  }
+  EXPECT_TRUE(platform_.messages.empty());
+
+  // A character the code page has no place for is named, and nothing is written.
+  const fs::path file = dir_ / "Z@2000_1_1.NTS";
+  WriteBytes(file, "old\r\n");
+  EXPECT_FALSE(Edit(file, [this](TDD_Data2* d) {
+    d->Memo1->setPlainText(QString::fromUtf8("Zoë Müller 😀 Ёлка"));
+    d->BitBtn1->click();
+    EXPECT_TRUE(d->isVisible());
+    ASSERT_EQ(platform_.messages.size(), 1u);
+    const QString text = platform_.messages[0].text;
+    for (const char* c : {"ë", "ü", "😀"}) EXPECT_NE(text.indexOf(QString::fromUtf8(c)), -1) << c;
+    EXPECT_EQ(text.indexOf(QString::fromUtf8("Ё")), -1);
+  }));
+  EXPECT_EQ(ReadBytes(file), "old\r\n");
 }
 
 TEST_F(NotesEditorTest, AFailedSaveIsReportedAndKeepsTheText) {

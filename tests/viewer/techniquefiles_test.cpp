@@ -2,6 +2,7 @@
 // masks ("Maska.msk") and rulership files ("*.rlsh").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,17 +219,53 @@ TEST_F(TechniqueFilesTest, RulesFileKeepsWhatItLacksAndAcceptsOnlyObjectsZeroToN
 
 // --------------------------------------------------------------- every writer ---
 
-TEST_F(TechniqueFilesTest, EveryWriterReportsAFailedWriteAndLeavesTheFile) {
-  TScanList list;
-  LoadTwo(list);
-  list.Items(0).Use = false;
-  const std::vector<std::pair<const char*, std::function<bool(const std::string&, std::string*)>>> writers{
+using Writer = std::function<bool(const std::string&, std::string*)>;
+
+// Every rewrite of a techniques, profile, mask or rulership file, on a list of two techniques.
+std::vector<std::pair<const char*, Writer>> EveryWriter(const TScanList& list) {
+  return {
       {"techniques", [&](const std::string& f, std::string* e) { return list.SaveSettings(f, e); }},
       {"profile", [&](const std::string& f, std::string* e) { return SaveTechniqueProfile(f, {}, list, e); }},
       {"mask", [](const std::string& f, std::string* e) { return SaveNamedMask(f, "New", MaskStates{}, e); }},
       {"mask erase", [](const std::string& f, std::string* e) { return EraseNamedMask(f, "Old", e); }},
       {"rules", [](const std::string& f, std::string* e) { return WriteRulesFile(f, ModernRulershipTables(), e); }},
   };
+}
+
+TEST_F(TechniqueFilesTest, EveryWriterKeepsTheSectionsItDidNotChange) {
+  // A section without lines (a mask saved empty by another program, a technique that takes an
+  // index) and a header with text after its "]" stay where they were, byte for byte.
+  TScanList list;
+  LoadTwo(list);
+  list.Items(0).Use = false;
+  for (const auto& [what, write] : EveryWriter(list)) {
+    const std::string path = Write("keep.ini", "[Empty]\n[Name]a=1\n[Old]\nMASKA=1,\n[T]\nUse=1\n[Last]\n");
+    std::string error;
+    ASSERT_TRUE(write(path, &error)) << what << ": " << error;
+    const std::string after = ReadBytes(path);
+    EXPECT_NE(after.find("[Empty]\n"), std::string::npos) << what << ":\n" << after;
+    EXPECT_NE(after.find("[Name]a=1\n"), std::string::npos) << what << ":\n" << after;
+    EXPECT_NE(after.find("[Last]\n"), std::string::npos) << what << ":\n" << after;
+    std::vector<std::string> sections = SavedMaskNames(path);
+    ASSERT_GE(sections.size(), 4u) << what;
+    EXPECT_EQ(std::vector<std::string>(sections.begin(), sections.begin() + 2),
+              (std::vector<std::string>{"Empty", "Name"})) << what;
+    EXPECT_NE(std::find(sections.begin(), sections.end(), "Last"), sections.end()) << what;
+  }
+  // Saving a mask lists the empty one still; erasing the empty one removes it from the file.
+  const std::string masks = Write(MaskFileName, "[Empty]\n[Old]\nMASKA=1,\n");
+  ASSERT_TRUE(SaveNamedMask(masks, "New", MaskStates{}));
+  EXPECT_EQ(SavedMaskNames(masks), (std::vector<std::string>{"Empty", "Old", "New"}));
+  ASSERT_TRUE(EraseNamedMask(masks, "empty"));
+  EXPECT_EQ(SavedMaskNames(masks), (std::vector<std::string>{"Old", "New"}));
+  EXPECT_EQ(ReadBytes(masks).find("Empty"), std::string::npos);
+}
+
+TEST_F(TechniqueFilesTest, EveryWriterReportsAFailedWriteAndLeavesTheFile) {
+  TScanList list;
+  LoadTwo(list);
+  list.Items(0).Use = false;
+  const auto writers = EveryWriter(list);
   const std::string path = Write("file.ini", "[Old]\nMASKA=1,\n[T]\nUse=1\n");
   const std::string before = ReadBytes(path);
   for (const auto& [what, write] : writers) {

@@ -1,0 +1,14 @@
+[OPTIONS]
+TmeStep=3
+TimeSpan=730,5
+[T]
+Use=0
+Scan_Orb_0_0=2.5
+Scan_Aspects=1,2,3,
+Scan_Situation=1,2,5,
+Scan_Maska=1,1,1,1,1,1,1,
+[M]
+Scan_Maska=1,1,1,
+[Mine]
+Note=kept
+[Empty]
