@@ -3,11 +3,14 @@
 
 #include "chartdata/chartdb.h"
 #include "chartdata/gui/chartbankdialog.h"
+#include "core/swehook.h"
 #include "viewer/gui/progresspicture.h"
 
 namespace orva {
 
 std::unique_ptr<OrvaProgram> StartOrvaS(const std::string& programFolder) {
+  // Swiss Ephemeris, when its runtime is installed; the program's own series otherwise.
+  BindExternalEphemeris();
   auto program = StartProgram(programFolder, [] { CreateOperatingBase(); });
   // A pass over the chart bank shows the bank's progress gauge of the start-up.
   if (program) {
