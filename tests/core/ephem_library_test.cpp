@@ -17,6 +17,7 @@
 
 #include "core/chart.h"
 #include "core/ini.h"
+#include "core/interpolatedephemeris.h"
 #include "core/settings.h"
 #include "core/swehook.h"
 #include "core/timescale.h"
@@ -134,6 +135,39 @@ TEST_F(LibraryHookTest, TwoThreadsTakePlutoFromTheLibraryAtOnce) {
   auto fb = std::async(std::launch::async, run, b, 40);
   EXPECT_EQ(fa.get().GeoLong, ea.GeoLong);
   EXPECT_EQ(fb.get().GeoLong, eb.GeoLong);
+}
+
+// A sampled run every ten minutes reads its bodies and their topocentric corrections from
+// interpolated segments; the library's Pluto is corrected to the place directly, and every
+// body the library does not give stays as it is without the library.
+TEST_F(LibraryHookTest, InterpolatedRunsTakePlutoFromTheLibraryAndKeepTheRest) {
+  UpdateSettings([](Settings& s) { s.TopocentricFlag = 1; });
+  const SettingsPtr settings = CurrentSettings();
+  auto run = [&](double from, std::vector<ChartRecord>& direct) {
+    auto ephemeris = std::make_shared<InterpolatedEphemeris>(ApparentOptionsOf(*settings));
+    EphemerisCursor cursor(ephemeris, PlanForSpacing(OneDay / 144.0));
+    std::vector<ChartRecord> sampled;
+    direct.clear();
+    for (int i = 0; i < 40; ++i) {
+      ChartRecord c = ChartAt(from + i * OneDay / 144.0);
+      ChartRecord d = c;
+      EXPECT_TRUE(ComputeChartObjects(c, Undefined, *settings, {}, cursor));
+      EXPECT_TRUE(ComputeChartObjects(d, Undefined, *settings, {}));
+      sampled.push_back(c);
+      direct.push_back(d);
+    }
+    return sampled;
+  };
+  std::vector<ChartRecord> direct;
+  const std::vector<ChartRecord> withoutLibrary = run(Years(2000.5), direct);
+  ASSERT_TRUE(BindExternalEphemeris());
+  const std::vector<ChartRecord> withLibrary = run(Years(2000.5), direct);
+  for (std::size_t i = 0; i < withLibrary.size(); ++i) EXPECT_EQ(withLibrary[i].GeoLong, withoutLibrary[i].GeoLong) << i;
+  const std::vector<ChartRecord> far = run(Years(1700.5), direct);
+  for (std::size_t i = 0; i < far.size(); ++i) {
+    EXPECT_EQ(far[i].GeoLong[9], direct[i].GeoLong[9]) << i;
+    EXPECT_EQ(far[i].GeoLat[9], direct[i].GeoLat[9]) << i;
+  }
 }
 
 // Library doubles that count their calls, one at a time or side by side.
