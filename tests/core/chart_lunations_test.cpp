@@ -177,7 +177,8 @@ TEST_F(LunationsTest, SearchesHoldAtEveryDate) {
   EXPECT_LT(e.NextMoment - before, 0.5 * OneDay);
 }
 
-TEST_F(LunationsTest, HookStaysUnbound) {
+TEST_F(LunationsTest, UnboundHookAndItsCalendar) {
+  UnbindExternalEphemeris();
   EXPECT_FALSE(ExternalEphemerisAvailable());
   LibraryBodyValues v{};
   EXPECT_FALSE(LibraryBodyPosition(9, 1.0, v));
