@@ -8,6 +8,7 @@
 
 #include "chartdata/chartdb.h"
 #include "chartdata/gui/chartbankdialog.h"
+#include "core/swehook.h"
 #include "viewer/gui/progresspicture.h"
 
 namespace orva {
@@ -27,6 +28,8 @@ bool LoadQtTranslations(const QString& folder) {
 
 std::unique_ptr<OrvaProgram> StartOrvaS(const std::string& programFolder) {
   LoadQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  // Swiss Ephemeris, when its runtime is installed; the program's own series otherwise.
+  BindExternalEphemeris();
   auto program = StartProgram(programFolder, [] { CreateOperatingBase(); });
   // A pass over the chart bank shows the bank's progress gauge of the start-up.
   if (program) {

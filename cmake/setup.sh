@@ -5,7 +5,8 @@ ORVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ORVA_BUILD_DIR=${ORVA_BUILD_DIR:-$ORVA_ROOT/build}
 
 orva_packages=(build-essential cmake qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-               libbenchmark-dev libswe-dev swe-basic-data fonts-dejavu-core qt6-translations-l10n)
+               libbenchmark-dev libswe2.0 libswe-dev swe-basic-data fonts-dejavu-core
+               qt6-translations-l10n)
 
 orva_install_missing() {
   local missing=()

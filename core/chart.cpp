@@ -1,5 +1,6 @@
 #include "core/chart.h"
 
+#include <array>
 #include <cmath>
 
 #include "core/aspects.h"
@@ -203,30 +204,39 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
     c.RVur[k] = p.RightAscension;
     c.Decl[k] = p.Declination;
   }
+  // Bodies whose positions the library gave.
+  std::array<bool, PlanetCount> fromLibrary{};
+  auto takeFromLibrary = [&](int k) {
+    LibraryBodyValues v{};
+    if (!LibraryBodyPosition(set, k, T, v)) return;
+    TakeLibraryValues(c, k, v);
+    fromLibrary[static_cast<std::size_t>(k)] = true;
+  };
   const bool library = ExternalEphemerisAvailable();
   if (library && set.LibraryMode == 2) {
     for (int k = 0; k <= 9; ++k) {
-      LibraryBodyValues v{};
-      if (want(k) && LibraryBodyPosition(k, T, v)) TakeLibraryValues(c, k, v);
+      if (want(k)) takeFromLibrary(k);
     }
   }
   // 7. Pluto outside the years of its series.
   if (library && set.LibraryMode == 1 && want(9) &&
       (T < DateToCenturies(1897, 1, 1, 0.0) || T > DateToCenturies(2050, 1, 1, 0.0))) {
-    LibraryBodyValues v{};
-    if (LibraryBodyPosition(9, T, v)) TakeLibraryValues(c, 9, v);
+    takeFromLibrary(9);
   }
 
-  // 8. Topocentric positions: through the source, unless the library replaced positions that
-  // the source does not know.
+  // 8. Topocentric positions: through the source, except for bodies that the library gave,
+  // which the source does not know. The Sun always, wanted or not: the Part of Fortune, the
+  // day-or-night rule and the Solar houses read it, and must read what a full chart holds.
   TopocentricMoment here{T, geoLat, geoLon};
   DirectBodyPositions correctDirectly(opt);
-  BodyPositionSource& topocentric = library ? correctDirectly : bodies;
+  auto topocentric = [&](int k) -> BodyPositionSource& {
+    return fromLibrary[static_cast<std::size_t>(k)] ? correctDirectly : bodies;
+  };
   if (set.TopocentricFlag) {
     for (int k = 0; k <= 9; ++k) {
-      if (!want(k) || !Defined(c.GeoLong[k]) || !Defined(c.GeoDistance[k])) continue;
+      if ((k != 0 && !want(k)) || !Defined(c.GeoLong[k]) || !Defined(c.GeoDistance[k])) continue;
       double lon = 0.0, lat = 0.0;
-      topocentric.Topocentric(k, here, c.GeoLong[k], c.GeoLat[k], c.GeoDistance[k], lon, lat);
+      topocentric(k).Topocentric(k, here, c.GeoLong[k], c.GeoLat[k], c.GeoDistance[k], lon, lat);
       c.GeoLong[k] = lon;
       c.GeoLat[k] = lat;
     }
@@ -236,7 +246,8 @@ bool ComputeChartObjects(ChartRecord& c, double siderealSwitch, const Settings& 
     c.TopoMoonLong = c.GeoLong[1];
     c.TopoMoonLat = c.GeoLat[1];
   } else if (want(1)) {
-    topocentric.Topocentric(1, here, c.GeoLong[1], c.GeoLat[1], c.GeoDistance[1], c.TopoMoonLong, c.TopoMoonLat);
+    topocentric(1).Topocentric(1, here, c.GeoLong[1], c.GeoLat[1], c.GeoDistance[1], c.TopoMoonLong,
+                               c.TopoMoonLat);
   }
 
   // 10. Proserpina.

@@ -74,7 +74,10 @@ LunationSettings CurrentLunationSettings() {
 }
 
 double MeanNewMoonTime(int offset, double T) {
-  double c = T / (OneDay * 365.2558) * 12.3685;
+  // Lunations since the mean new moon k = 0 (1900 January 0.76), by the mean synodic month of
+  // the formula below: k is the first mean new moon after T, so that the searches' windows
+  // bracket T at every date.
+  double c = (T / OneDay - 0.75933) / 29.53058868;
   if (c < 0.0) c -= 1.0;
   const double k = std::trunc(c) + 1.0 + offset;
   const double t = k / 1236.85;

@@ -12,7 +12,8 @@ using LunationSettings = ApparentOptions;
 LunationSettings CurrentLunationSettings();
 
 // T of the mean new moon with lunation number Trunc(c) + 1 + offset, c the
-// lunations since 1900 at T (Meeus' mean new-moon formula).
+// lunations at T since the mean new moon of 1900 January 0.76 (Meeus' mean
+// new-moon formula).
 double MeanNewMoonTime(int offset, double T);
 
 // T of the conjunction of the apparent Moon and Sun near t0 (two linear

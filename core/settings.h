@@ -84,6 +84,9 @@ WheelLayout DefaultWheelLayout(int which);  // 1 or 2
 
 // -------------------------------------------------------------- settings ---
 
+// The built-in main folder of the outside ephemeris library (a Windows folder).
+inline constexpr const char* DefaultLibraryFolder = "c:\\Orvantis\\ephe\\";
+
 struct Settings {
   // Calculation.
   std::uint8_t HouseSystem = 0;          // 0..10, HouseSystemNames
@@ -98,8 +101,8 @@ struct Settings {
   std::uint8_t MeanNodeFlag = 0;         // 1 mean node, 0 true node
   std::int32_t SiderealMode = 1;         // ayanamsa column 0..17
   std::uint8_t DeltaTMode = 1;
-  std::int32_t LibraryMode = 0;
-  std::array<std::string, 2> LibraryPath{"c:\\Orvantis\\ephe\\", ""};  // up to 81 characters
+  std::int32_t LibraryMode = 1;          // the outside library for Pluto outside 1897..2050
+  std::array<std::string, 2> LibraryPath{DefaultLibraryFolder, ""};  // up to 81 characters
   ElementSet Aspects_Set = ElementSet::Range(1, 5);
   RulershipTableSet RulershipTables = DefaultRulershipTables();
 

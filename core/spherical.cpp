@@ -154,7 +154,17 @@ void LunarNodeAndApogee(double TE, const ApparentOptions& opt, double& node, dou
     n -= 1.6 * SinDeg(2.0 * d - 2.0 * f);
   }
   node = Reduce360(n);
-  meanApogee = Reduce360(334.329555 + 4069.03503 * c + 180.0);
+  // The mean apogee: the mean perigee of the lunar theory ELP-2000/82 (as Meeus gives it, in
+  // centuries from J2000) plus 180, carried from the Moon's mean orbit onto the ecliptic
+  // through the mean node and the orbit's inclination.
+  const double t = c - 1.0;
+  const double t2 = t * t, t3 = t2 * t, t4 = t3 * t;
+  const double apogee = 83.3532465 + 4069.0137287 * t - 0.0103200 * t2 - t3 / 80053.0 + t4 / 18999000.0 + 180.0;
+  const double meanNode = 125.0445479 - 1934.1362891 * t + 0.0020754 * t2 + t3 / 467441.0 - t4 / 60616000.0;
+  const double fromNode = apogee - meanNode;
+  constexpr double CosInclination = 0.9959703203465923;  // cos 5.1453964 degrees
+  meanApogee =
+      Reduce360(meanNode + ArcTan2PositiveDeg(CosInclination * SinDeg(fromNode), CosDeg(fromNode)));
 }
 
 void MoonApparentPositionTE(double TE, const ApparentOptions& opt, MoonApparent& out) {

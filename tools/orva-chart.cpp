@@ -28,6 +28,7 @@
 #include "core/chartrecord.h"
 #include "core/conv.h"
 #include "core/settings.h"
+#include "core/swehook.h"
 #include "core/timescale.h"
 
 namespace {
@@ -189,6 +190,8 @@ int main(int argc, char** argv) {
     if (meanNode) s.MeanNodeFlag = static_cast<std::uint8_t>(*meanNode);
   });
 
+  // The outside library as the program binds it at start-up (Pluto outside 1897..2050).
+  BindExternalEphemeris();
   // The sidereal table with the ayanamsa of the current sidereal mode.
   chart.T = MomentToCenturies(chart.Moment);
   const bool done = speeds ? CalcChartEx(chart, 0, 1, chart.T) : CalcChart(chart, 0, chart.T);

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "core/chartrecord.h"
+#include "core/swehook.h"
 #include "core/timescale.h"
 #include "core/types.h"
 #include "viewer/historytext.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   if (stepIndex < 0) return Usage("--step takes one of " + StepList() + ", not \"" + step + "\"");
   if (folder.back() != '/') folder += '/';
 
+  BindExternalEphemeris();  // as the program does at start-up
   TScanList scans;
   std::string message;
   StartupNotes notes;

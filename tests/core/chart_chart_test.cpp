@@ -416,5 +416,33 @@ TEST_F(ChartTest, SingleObjectPositionsMatchAFullChartAndLeaveTheSlotsAlone) {
   EXPECT_EQ(ChartSlot(5).T, 0.5);
 }
 
+// With the topocentric correction on, as the program always runs: the Part of Fortune, the
+// Cross of Fate and the Solar houses read the Sun whether or not it is wanted, and a single
+// object gives exactly what a full chart holds.
+TEST_F(ChartTest, SingleObjectPositionsMatchAFullChartWithTheTopocentricCorrection) {
+  struct Case {
+    int system;
+    std::uint8_t nightRule;
+  };
+  for (const Case k : {Case{HouseTopocentric, 0}, Case{HouseTopocentric, 1}, Case{HouseSolar, 1}}) {
+    UpdateSettings([k](Settings& s) {
+      s.TopocentricFlag = 1;
+      s.HouseSystem = static_cast<std::uint8_t>(k.system);
+      s.FortuneNightFlag = k.nightRule;
+    });
+    for (ChartRecord c : {Moscow(), Moment(1955, 2, 24, 19.15, -8.0, 37.46, -122.25),
+                          Moment(2024, 3, 20, 6.30, 1.0, 48.51, 2.21)}) {
+      c.Mask.fill(1);
+      ASSERT_TRUE(CalcChart(c, 0, Undefined));
+      const double lon = MomentLongitude(c.Moment), lat = MomentLatitude(c.Moment);
+      EXPECT_EQ(ObjectLongitudeAt(35, c.T, lon, lat), c.GeoLong[35]) << k.system;
+      EXPECT_EQ(ObjectLongitudeAt(36, c.T, lon, lat), c.GeoLong[36]) << k.system;
+      for (int cusp = 18; cusp <= 29; ++cusp) {
+        EXPECT_EQ(ObjectLongitudeAt(cusp, c.T, lon, lat), c.GeoLong[cusp]) << k.system << " " << cusp;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orva

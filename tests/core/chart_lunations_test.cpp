@@ -117,7 +117,68 @@ TEST_F(LunationsTest, ChartPointsFromTheSearches) {
   EXPECT_NEAR(c.GeoLong[16], 148.6, 0.5);
 }
 
-TEST_F(LunationsTest, HookStaysUnbound) {
+// Moon and Sun at t: their elongation and the Moon's distance from the ecliptic less the Sun's.
+struct Conjunction {
+  double elongation, latitude;
+};
+Conjunction At(double t) {
+  const LunationSettings s = CurrentLunationSettings();
+  SunApparent sun;
+  SunApparentPosition(t, s, sun);
+  MoonApparent moon;
+  MoonApparentPosition(t, s, moon);
+  return {AngleDifference(sun.Longitude, moon.Longitude), moon.Latitude - sun.Latitude};
+}
+
+// The new moons and eclipses of the searches from 4000 BC to AD 8000, far beyond the years a
+// chart takes: the prenatal new moon is the last one at or before the moment, and no new moon
+// with the Moon well inside the eclipse limit lies between the previous and the next eclipse
+// point. The lunation count of the searches once drifted by half a lunation in 2000 years, and
+// far from 1900 their windows no longer held the moment.
+TEST_F(LunationsTest, SearchesHoldAtEveryDate) {
+  const double month = 29.530589 * OneDay;
+  int checked = 0;
+  for (double year = -4000.0; year <= 8000.0; year += 23.7) {
+    const double T = (year - 1900.0) / 100.0 + 0.0123;
+    double moment = 0.0;
+    PrenatalNewMoon(T, moment);
+    EXPECT_LE(moment, T + 2.0 * OneDay / 24.0) << year;
+    EXPECT_LT(std::abs(At(moment).elongation), 0.01) << year;
+    EXPECT_GT(RefineConjunctionTime(moment + month), T) << year << ": a later new moon before the moment";
+
+    const EclipsePair e = FindEclipsesAround(T);
+    ASSERT_NE(e.Previous, Undefined) << year;
+    ASSERT_NE(e.Next, Undefined) << year;
+    EXPECT_LE(e.PreviousMoment, T) << year;
+    EXPECT_GT(e.NextMoment, T) << year;
+    // The search screens the new moons at their mean moments: at the true one the Moon may
+    // stand a little beyond the limit.
+    EXPECT_LT(std::abs(At(e.PreviousMoment).latitude), 1.7) << year;
+    EXPECT_LT(std::abs(At(e.NextMoment).latitude), 1.7) << year;
+    for (double t = RefineConjunctionTime(e.PreviousMoment + month); t < e.NextMoment - OneDay;
+         t = RefineConjunctionTime(t + month)) {
+      EXPECT_GT(std::abs(At(t).latitude), 1.2) << year << ": an eclipse skipped at " << t;
+    }
+  ++checked;
+  }
+  EXPECT_GT(checked, 500);
+
+  // 2444 BC November 24, 14:45:25 UT: the prenatal new moon is 2.4 days back, not the Moon of the
+  // moment.
+  ChartRecord c;
+  c.Moment = {-2444, 11, 24, 14.4525, 0.0, "", 30.0, 31.0, 0.0};
+  c.Mask.fill(0);
+  c.Mask[1] = c.Mask[16] = c.Mask[17] = 1;
+  ASSERT_TRUE(CalcChart(c, 0, Undefined));
+  EXPECT_NEAR(AngleDifference(c.GeoLong[17], c.GeoLong[1]), 29.1, 0.5);
+  // 2482 BC October 26, 18:00 UT: a solar eclipse some hours later is the next one.
+  const double before = DateToCenturies(-2482, 10, 26, 18.0);
+  const EclipsePair e = FindEclipsesAround(before);
+  EXPECT_LT(e.NextMoment - before, 0.5 * OneDay);
+}
+
+TEST_F(LunationsTest, UnboundHookAndItsCalendar) {
+  UnbindExternalEphemeris();
   EXPECT_FALSE(ExternalEphemerisAvailable());
   LibraryBodyValues v{};
   EXPECT_FALSE(LibraryBodyPosition(9, 1.0, v));

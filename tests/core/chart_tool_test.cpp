@@ -12,6 +12,7 @@
 
 #include "core/chart.h"
 #include "core/settings.h"
+#include "core/swehook.h"
 #include "core/timescale.h"
 
 namespace orva {
@@ -155,8 +156,10 @@ double HelioPluto(double T) {
 
 TEST(ChartTool, LongitudesArePrintedWithinAFullCircle) {
   // Pluto's heliocentric longitude passes 0 in 1822 at about 3.5e-8 degree a second: some
-  // whole second finds it within 5e-8 below 360, where seven decimals round to 360.
+  // whole second finds it within 5e-8 below 360, where seven decimals round to 360. Pluto of
+  // 1822 comes from the outside library when its runtime is there, in the tool as here.
   ResetSettings();
+  BindExternalEphemeris();
   double lo = DateToCenturies(1820, 1, 1, 0.0), hi = DateToCenturies(1826, 1, 1, 0.0);
   for (int i = 0; i < 60; ++i) {
     const double mid = 0.5 * (lo + hi);
@@ -189,6 +192,7 @@ TEST(ChartTool, LongitudesArePrintedWithinAFullCircle) {
   ASSERT_EQ(fields.size(), 8u);
   EXPECT_EQ(fields[0], "9");
   EXPECT_EQ(fields[5], "0.0000000");
+  UnbindExternalEphemeris();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "core/ini.h"
 #include "core/names.h"
 #include "core/settings.h"
+#include "core/swehook.h"
 #include "viewer/gui/elementsetdialog.h"
 #include "viewer/gui/optionsdialog.h"
 #include "viewer/gui/rulershipdialog.h"
@@ -213,6 +214,7 @@ TEST_F(OptionsDialogsTest, RulesFilesAreReadWrittenWithTheirExtensionAndSavedAsD
 // --------------------------------------------------------- outside ephemeris ---
 
 TEST_F(OptionsDialogsTest, EphemerisDialogWithoutTheLibrary) {
+  UnbindExternalEphemeris();  // as on a machine without the library's runtime
   const Settings before = *CurrentSettings();
   AnswerNextModalAs<TWW_Swess>([](TWW_Swess* d) {
     EXPECT_EQ(d->windowTitle(), "Swiss Ephemeris");
@@ -223,7 +225,7 @@ TEST_F(OptionsDialogsTest, EphemerisDialogWithoutTheLibrary) {
     EXPECT_TRUE(d->BitBtn7->isEnabled());
     EXPECT_FALSE(d->BitBtn5->isVisible());
     EXPECT_EQ(d->Edit1->text().toStdString(), CurrentSettings()->LibraryPath[0]);
-    EXPECT_EQ(d->ComboBox1->currentText(), QString::fromUtf8("Не используем"));
+    EXPECT_EQ(d->ComboBox1->currentText(), QString::fromUtf8("Используем только для Плутона"));
     d->Edit2->setText("/usr/share/libswe/ephe");
     d->BitBtn7->click();
     d->BitBtn2->click();

@@ -24,11 +24,13 @@
 
 #include "chartdata/chartdb.h"
 #include "app/start.h"
+#include "core/chart.h"
 #include "core/chartrecord.h"
 #include "core/gui/highlatitudedialog.h"
 #include "core/gui/platform.h"
 #include "core/houses.h"
 #include "core/settings.h"
+#include "core/swehook.h"
 #include "core/timescale.h"
 #include "viewer/gui/programstart.h"
 #include "viewer_gui_support.h"
@@ -154,6 +156,28 @@ TEST_F(ProgramFolderTest, WithoutTheLinkFileTheWindowOpensOnTheCurrentMoment) {
   EXPECT_FALSE(w.BitBtn8->isEnabled());
   EXPECT_NE(TT_Progr, nullptr);
   EXPECT_NE(ProgressPicture, nullptr);
+}
+
+// The start binds Swiss Ephemeris when its runtime is installed (test.sh installs it): a wanted
+// Pluto of 1650 then comes from the library, not from the program's series.
+TEST_F(ProgramFolderTest, TheStartBindsTheOutsideLibrary) {
+  UnbindExternalEphemeris();
+  CopyData("OrvaS.scn");
+  Start();
+  ASSERT_NE(program_, nullptr);
+  ASSERT_TRUE(ExternalEphemerisAvailable()) << "the runtime of Debian's libswe2.0 is not installed";
+  auto pluto = [] {
+    ChartRecord c;
+    c.T = DateToCenturies(1650, 6, 1, 0.0);
+    c.Mask.fill(0);
+    c.Mask[9] = 1;
+    CalcChart(c, 1, Undefined);
+    return c.GeoLong[9];
+  };
+  const double fromLibrary = pluto();
+  UpdateSettings([](Settings& s) { s.LibraryMode = 0; });
+  EXPECT_GT(std::abs(AngleDifference(fromLibrary, pluto())), 0.1);
+  UnbindExternalEphemeris();
 }
 
 TEST_F(ProgramFolderTest, TheHighLatitudeQuestionIsAskedOnTheWindowThreadOnly) {
