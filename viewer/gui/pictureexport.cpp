@@ -296,6 +296,7 @@ bool PrintPicture(QWidget* parent, bool landscape,
   if (!ok)
     ShowMessage(parent, "The picture could not be printed.", "Print", MessageButtons::Ok,
                 MessageIcon::Error);
+  PrintJobDone(parent, printer, ok);
   return ok;
 }
 
