@@ -107,7 +107,11 @@ TEST_F(PrintAndDiagramCommandsTest, DiagramOpensModallyOnTheWindowsOwnLines) {
     auto* d = qobject_cast<TWOrvaS_Diagr*>(m);
     ASSERT_NE(d, nullptr);
     shown = true;
+    // Modal over the main window, staying on top of it, and the active window.
     EXPECT_TRUE(d->isModal());
+    EXPECT_EQ(d->parentWidget(), window_.get());
+    EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(QApplication::activeModalWidget(), d);
     EXPECT_EQ(d->font(), window_->font());
     EXPECT_DOUBLE_EQ(d->T1, MomentToCenturies(window_->TMinMoment));
     EXPECT_DOUBLE_EQ(d->T2, MomentToCenturies(window_->EndMoment));
