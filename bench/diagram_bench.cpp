@@ -1,7 +1,9 @@
 // The time diagram of a year at one minute with every shipped technique in use (several
 // hundred lines, tens of millions of in-orb samples): its first drawing (which makes the
 // curve summaries), a redraw in either style, a drawing at a new size, the pointer read-out
-// with a click that lists the events near it, and the row layout.
+// with a click that lists the events near it, and the row layout. And the window opening on a
+// long history, fifty years at one hour with the techniques in use as shipped (hundreds of
+// thousands of events): from the diagram button to the window drawn, within 300 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include "core/gui/canvas.h"
 #include "core/timescale.h"
@@ -24,35 +27,45 @@
 namespace orva {
 namespace {
 
+void EnsureApplication() {
+  if (qApp) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "orva_bench";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives until the process ends
+  QFontDatabase::addApplicationFont(QString(ORVA_PROGRAM_DIR) + "/OrvaFont.ttf");
+}
+
 struct DiagramSetup {
   TScanList scans;
   LineList lines;
   MomentRecord start, end;
   std::int64_t samples = 0;
+  std::int64_t events = 0;
 
-  DiagramSetup() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "orva_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives until the process ends
-    QFontDatabase::addApplicationFont(QString(ORVA_PROGRAM_DIR) + "/OrvaFont.ttf");
-
+  // `days` from the benchmarks' span start at the step; every technique in use, or those in
+  // use as shipped.
+  DiagramSetup(double days, const char* step, bool allTechniques) {
+    EnsureApplication();
     const ChartRecord natal = BenchNatal();
     start = BenchSpanStart(natal);
     scans.LoadFromFile(std::string(ORVA_PROGRAM_DIR) + "/OrvaS.scn");
-    for (int i = 0; i < scans.Count(); ++i) scans.Items(i).Use = true;
+    if (allTechniques)
+      for (int i = 0; i < scans.Count(); ++i) scans.Items(i).Use = true;
     const double t1 = MomentToCenturies(start);
     SamplingGrid grid;
     std::string error;
-    MakeSamplingGrid(t1, t1 + 365.0 * OneDay, TimeStepIndexOf("1min"), grid, error);
+    MakeSamplingGrid(t1, t1 + days * OneDay, TimeStepIndexOf(step), grid, error);
     SamplingOptions options;
     if (const char* jobs = std::getenv("ORVA_JOBS")) options.threads = std::atoi(jobs);
     CalculateAll(scans, natal, start, grid, nullptr, lines, options);
     end = start;
     CenturiesToMoment(end, grid.T2);
-    for (const auto& line : lines)
+    for (const auto& line : lines) {
       for (const auto& run : line->Runs()) samples += static_cast<std::int64_t>(run.values.size());
+      events += static_cast<std::int64_t>(line->Events().size());
+    }
   }
   std::unique_ptr<TWOrvaS_Diagr> NewWindow() {
     auto w = std::make_unique<TWOrvaS_Diagr>(scans, lines, start, end);
@@ -62,7 +75,12 @@ struct DiagramSetup {
 };
 
 DiagramSetup& TheSetup() {
-  static DiagramSetup* s = new DiagramSetup;
+  static DiagramSetup* s = new DiagramSetup(365.0, "1min", true);
+  return *s;
+}
+
+DiagramSetup& LongHistory() {
+  static DiagramSetup* s = new DiagramSetup(50 * 365.25, "1h", false);
   return *s;
 }
 
@@ -145,6 +163,24 @@ void BM_DiagramLayout(benchmark::State& state) {
   Counters(state, s, w->Lines);
 }
 BENCHMARK(BM_DiagramLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The diagram button on a long history: the window made, shown (its rows laid out) and drawn
+// whole, as the screen gets it. Goal: 300 ms.
+void BM_LongHistoryDiagramOpens(benchmark::State& state) {
+  DiagramSetup& s = LongHistory();
+  int rows = 0;
+  for (auto _ : state) {
+    TWOrvaS_Diagr w(s.scans, s.lines, s.start, s.end);
+    w.show();
+    const QPixmap drawn = w.grab();
+    benchmark::DoNotOptimize(drawn.cacheKey());
+    rows = w.Lines;
+  }
+  Counters(state, s, rows);
+  state.counters["events"] = static_cast<double>(s.events);
+  state.SetLabel("goal 300 ms");
+}
+BENCHMARK(BM_LongHistoryDiagramOpens)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 }  // namespace orva

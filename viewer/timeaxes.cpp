@@ -1,5 +1,6 @@
 #include "viewer/timeaxes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/timescale.h"
@@ -245,6 +246,30 @@ LabelPoint SlantedLabelPoint(int x, int top, int u, int labelWidth) {
         static_cast<int>(std::lround(u * std::cos(a)));
   p.y = top + 2 * u + static_cast<int>(std::lround(labelWidth * std::sin(a)));
   return p;
+}
+
+LabelPoint KeepLabelInside(LabelPoint p, int w, int h, double degrees, int left, int top, int right,
+                           int bottom) {
+  // The corners of the turned cell relative to the point: along the baseline (cos, -sin) and
+  // down the cell (sin, cos), in pixels with y running down.
+  const double a = degrees * M_PI / 180.0;
+  const double along[2] = {0.0, w * std::cos(a)}, down[2] = {0.0, h * std::sin(a)};
+  const double alongY[2] = {0.0, -w * std::sin(a)}, downY[2] = {0.0, h * std::cos(a)};
+  double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      x0 = std::min(x0, along[i] + down[j]);
+      x1 = std::max(x1, along[i] + down[j]);
+      y0 = std::min(y0, alongY[i] + downY[j]);
+      y1 = std::max(y1, alongY[i] + downY[j]);
+    }
+  const auto fit = [](int at, double lo, double hi, int from, int to) {
+    // Whole pixels, with room for the rounding of the sines and cosines.
+    const int most = to - static_cast<int>(std::ceil(hi - 1e-9));     // the far side inside
+    const int least = from - static_cast<int>(std::floor(lo + 1e-9));  // the near side inside
+    return std::max(least, std::min(at, most));
+  };
+  return {fit(p.x, x0, x1, left, right), fit(p.y, y0, y1, top, bottom)};
 }
 
 std::vector<std::string> FittedTextLines(const std::string& text) {

@@ -75,6 +75,12 @@ struct LabelPoint {
 };
 LabelPoint SlantedLabelPoint(int x, int top, int u, int labelWidth);
 
+// A label's reference point (the top-left corner of its cell, w x h pixels, turned by
+// `degrees` counter-clockwise about it) moved as little as needed for the whole cell to lie
+// within left..right and top..bottom; a cell larger than that keeps its left and top inside.
+LabelPoint KeepLabelInside(LabelPoint p, int w, int h, double degrees, int left, int top, int right,
+                           int bottom);
+
 // The lines of a fitted text: pieces between runs of "&", empty pieces dropped.
 std::vector<std::string> FittedTextLines(const std::string& text);
 

@@ -40,6 +40,20 @@ std::optional<double> SmallestGap(const std::vector<double>& a, const std::vecto
   return best;
 }
 
+// SmallestGap (a, b) for non-empty a and b, each time of `a` looking up its neighbours in
+// `b`; it stops as soon as the gap is known to be `floor` or less (and returns that gap).
+double SmallestGapAbove(const std::vector<double>& a, const std::vector<double>& b, double floor) {
+  double best = std::numeric_limits<double>::infinity();
+  auto from = b.begin();
+  for (const double t : a) {
+    from = std::lower_bound(from, b.end(), t);
+    if (from != b.end()) best = std::min(best, *from - t);
+    if (from != b.begin()) best = std::min(best, t - *std::prev(from));
+    if (best <= floor) break;
+  }
+  return best;
+}
+
 // The smaller of two gaps, none ranking above every real gap.
 std::optional<double> Smaller(std::optional<double> a, std::optional<double> b) {
   if (!a) return b;
@@ -132,7 +146,10 @@ int LayoutDiagramRows(TScanList& scans, LineList& lines, int requestedRows) {
   std::vector<std::vector<double>> times(lines.size());
   for (std::size_t k = 0; k < lines.size(); ++k)
     if (techniqueOf[k] >= 0) times[k] = VisibleTimes(*lines[k]);
-  std::vector<std::vector<std::size_t>> members(static_cast<std::size_t>(total));
+  // The visible event times of every row's lines so far, merged and sorted: the smallest gap
+  // to a row is the smallest gap to the union of its lines' times.
+  std::vector<std::vector<double>> rowTimes(static_cast<std::size_t>(total));
+  std::vector<double> merged;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (techniqueOf[k] < 0) continue;
     const TScan& scan = scans.Items(techniqueOf[k]);
@@ -140,20 +157,24 @@ int LayoutDiagramRows(TScanList& scans, LineList& lines, int requestedRows) {
     int chosen = -1, best = -1;
     double bestGap = 0.0;
     for (int r = first; r <= last; ++r) {
-      std::optional<double> gap;
-      for (std::size_t m : members[static_cast<std::size_t>(r)]) gap = Smaller(gap, SmallestGap(times[k], times[m]));
-      if (!gap) {
+      const std::vector<double>& row = rowTimes[static_cast<std::size_t>(r)];
+      if (times[k].empty() || row.empty()) {  // no gap at all
         chosen = r;
         break;
       }
-      if (*gap > bestGap) {
-        bestGap = *gap;
+      // Only a gap larger than the best so far can win.
+      const double gap = SmallestGapAbove(times[k], row, bestGap);
+      if (gap > bestGap) {
+        bestGap = gap;
         best = r;
       }
     }
     if (chosen < 0) chosen = best >= 0 ? best : first;
     lines[k]->diagramRow = chosen;
-    members[static_cast<std::size_t>(chosen)].push_back(k);
+    std::vector<double>& row = rowTimes[static_cast<std::size_t>(chosen)];
+    merged.resize(row.size() + times[k].size());
+    std::merge(row.begin(), row.end(), times[k].begin(), times[k].end(), merged.begin());
+    row.swap(merged);
   }
   return total;
 }

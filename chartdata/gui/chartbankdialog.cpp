@@ -54,7 +54,7 @@ QLabel* StatusPanel(QWidget* parent, int width) {
 void SetBankProgress(BankProgress progress) { Progress() = std::move(progress); }
 
 TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), result_(result) {
+    : TAjustXYForm(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), result_(result) {
   setObjectName("WW_Standard_DB");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(6, 6, 6, 0);
@@ -126,10 +126,11 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
   connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
   connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1ClickCheck(); });
+  CompleteDesign();
 }
 
 void TWW_Standard_DB::showEvent(QShowEvent* e) {
-  QDialog::showEvent(e);
+  TAjustXYForm::showEvent(e);
   if (shown_) return;
   shown_ = true;
   FormShow();

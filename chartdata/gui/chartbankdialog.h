@@ -6,9 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include <QDialog>
-
 #include "chartdata/chartdb.h"
+#include "core/gui/baseforms.h"
 
 class QLabel;
 class QListWidget;
@@ -26,7 +25,8 @@ struct BankProgress {
 };
 void SetBankProgress(BankProgress progress);
 
-class TWW_Standard_DB : public QDialog {
+// A scaled form: ScalePercent enlarges it in both directions.
+class TWW_Standard_DB : public TAjustXYForm {
   Q_OBJECT
  public:
   // `result` receives the ticked records on accept.

@@ -7,7 +7,10 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,6 +56,20 @@ int FontPixelHeight(const QFont& font) {
   if (QScreen* s = QGuiApplication::primaryScreen()) dpi = s->logicalDotsPerInchY();
   return static_cast<int>(std::lround(font.pointSizeF() * dpi / 72.0));
 }
+
+int ButtonWidthForText(const QPushButton* button, const QString& text) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  int w = button->fontMetrics().size(Qt::TextShowMnemonic, text).width();
+  if (!button->icon().isNull()) w += button->iconSize().width() + 4;
+  const QStyle* style = button->style();
+  w += style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
+       2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+  if (button->autoDefault()) w += 2 * style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, button);
+  return w;
+}
+
+void FitButtonToText(QPushButton* button) { button->setMinimumWidth(ButtonWidthForText(button, button->text())); }
 
 // ---------------------------------------------------------------- form ---
 

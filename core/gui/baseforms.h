@@ -22,6 +22,7 @@
 class QComboBox;
 class QListWidget;
 class QPainter;
+class QPushButton;
 
 namespace orva {
 
@@ -35,6 +36,13 @@ QColor MarkedItemColour(const QString& text, const QColor& own);
 // Pixel height of a font on its device (its pixel size, or its point size at
 // the screen's dpi).
 int FontPixelHeight(const QFont& font);
+
+// The width a push button needs to show `text` with its icon (the style may keep text buttons
+// wider than that).
+int ButtonWidthForText(const QPushButton* button, const QString& text);
+// Lets a push button be as narrow as its text and icon need, so that a form of fixed size can
+// hold a row of them; call it again when the text changes.
+void FitButtonToText(QPushButton* button);
 
 class TOrvaFontForm : public QDialog {
   Q_OBJECT

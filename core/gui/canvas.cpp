@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <QStaticText>
 
 namespace orva {
 
@@ -138,8 +139,32 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
   }
   painter_.setFont(f);
   painter_.setPen(ToQColor(font.colour));  // the next line sets its own pen again
-  painter_.drawText(x, y + m.ascent(), s);
+  painter_.drawStaticText(x, y, PreparedText(s));
   if (rotated) painter_.restore();
+}
+
+const QStaticText& PainterCanvas::PreparedText(const QString& s) {
+  const QFont& f = CurrentFont();
+  const bool same = prepared_ && preparedFont_.name == fontKey_.name &&
+                    preparedFont_.height == fontKey_.height && preparedFont_.width == fontKey_.width &&
+                    preparedFont_.weight == fontKey_.weight && preparedFont_.style == fontKey_.style &&
+                    preparedFont_.escapement == font.escapement;
+  if (!same) {
+    preparedFont_ = fontKey_;
+    preparedFont_.escapement = font.escapement;
+    prepared_ = &texts_[{preparedFont_.name, preparedFont_.height, preparedFont_.width,
+                         preparedFont_.weight, preparedFont_.style, preparedFont_.escapement}];
+  }
+  if (prepared_->size() >= kPreparedTextsMax) prepared_->clear();
+  auto it = prepared_->find(s);
+  if (it == prepared_->end()) {
+    QStaticText text(s);
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    text.prepare(painter_.transform(), f);
+    it = prepared_->insert(s, text);
+  }
+  return *it;
 }
 
 TextSize PainterCanvas::TextExtent(const std::string& text) {

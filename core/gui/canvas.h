@@ -11,16 +11,19 @@
 // rotated about the text's reference point, the top-left corner of its cell.
 
 #include <cstdint>
-#include <string>
-#include <vector>
-
+#include <map>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLine>
 #include <QPen>
 #include <QRect>
+#include <QStaticText>
 
 class QColor;
 class QPainter;
@@ -135,6 +138,14 @@ class PainterCanvas : public Canvas {
   std::optional<QFontMetrics> metrics_;
   CanvasPen penKey_;
   std::optional<QPen> pen_;
+  // Texts laid out once per font and angle and drawn as often as they come (a diagram writes
+  // the same few glyph texts thousands of times); at most kPreparedTextsMax per font.
+  const QStaticText& PreparedText(const QString& s);
+  using PreparedKey = std::tuple<std::string, int, int, int, unsigned, int>;
+  static constexpr qsizetype kPreparedTextsMax = 4096;
+  std::map<PreparedKey, QHash<QString, QStaticText>> texts_;
+  QHash<QString, QStaticText>* prepared_ = nullptr;  // those of preparedFont_
+  CanvasFont preparedFont_;
 };
 
 }  // namespace orva

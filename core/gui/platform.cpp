@@ -1,8 +1,10 @@
-// The platform layer: message boxes, beeps, file dialogs and the font table, with a fake for tests.
+// The platform layer: message boxes, beeps, file dialogs, the printer setup and the font table,
+// with a fake for tests.
 #include "core/gui/platform.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -10,6 +12,9 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 
@@ -108,6 +113,16 @@ QString QtPlatform::SaveFileName(QWidget* parent, const FileDialogRequest& r) {
   }
 }
 
+bool QtPlatform::PrinterSetup(QWidget* parent, QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent);
+  dialog.setObjectName("PrinterSetupDialog1");
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  // The dialog only chooses the printer: its confirming button does not print.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
+  return dialog.exec() == QDialog::Accepted;
+}
+
 QStringList QtPlatform::FontFamilies() { return QFontDatabase::families(); }
 
 bool QtPlatform::AddFontFile(const QString& path) {
@@ -164,6 +179,14 @@ QString FakePlatform::SaveFileName(QWidget*, const FileDialogRequest& request) {
   QString r = saveAnswers.front();
   saveAnswers.pop_front();
   return SaveDialogName(r, request);
+}
+
+bool FakePlatform::PrinterSetup(QWidget*, QPrinter& printer) {
+  ++printerSetups;
+  if (printerSetupAnswers.empty()) return false;
+  const auto answer = std::move(printerSetupAnswers.front());
+  printerSetupAnswers.pop_front();
+  return answer && answer(printer);
 }
 
 QStringList FakePlatform::FontFamilies() { return fontFamilies; }

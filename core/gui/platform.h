@@ -1,6 +1,7 @@
 #pragma once
 // The program's window-system services behind one small interface: message
-// boxes, beeps, open and save file dialogs, the font table and the pointer.
+// boxes, beeps, open and save file dialogs, the printer setup, the font table
+// and the pointer.
 // The program uses CurrentPlatform(); QtPlatform is the real one; tests
 // install a FakePlatform (ScopedPlatform) that answers without a person and
 // records what was asked.
@@ -15,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace orva {
@@ -54,6 +56,10 @@ class Platform {
   // A file chosen to open or to save to; the empty text when cancelled.
   virtual QString OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
   virtual QString SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  // The printer setup on `printer`: a printer or a PDF file is chosen. True when confirmed (the
+  // printer then holds the choice); before it keeps a PDF file that exists, the setup asks
+  // whether to replace it.
+  virtual bool PrinterSetup(QWidget* parent, QPrinter& printer) = 0;
   // Font families known to the font table.
   virtual QStringList FontFamilies() = 0;
   // Adds a font file for this process; false when it cannot be used.
@@ -88,6 +94,7 @@ class QtPlatform : public Platform {
   void Beep(unsigned type) override;
   QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
   QStringList FontFamilies() override;
   bool AddFontFile(const QString& path) override;
   QPoint CursorPosition() override;
@@ -125,6 +132,10 @@ class FakePlatform : public Platform {
   std::deque<QString> openAnswers, saveAnswers;
   // InputText answers: a text, or a null QString for a cancelled box (also when empty).
   std::deque<QString> inputAnswers;
+  // PrinterSetup: how often it was shown, and its answers, front first: each makes its choice
+  // on the printer and tells whether the setup was confirmed; with none left it is cancelled.
+  int printerSetups = 0;
+  std::deque<std::function<bool(QPrinter&)>> printerSetupAnswers;
 
   QStringList fontFamilies;   // what FontFamilies() lists
   bool addFontSucceeds = true;  // an added font appears in fontFamilies as its file's base name
@@ -136,6 +147,7 @@ class FakePlatform : public Platform {
   void Beep(unsigned type) override;
   QString OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   QString SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  bool PrinterSetup(QWidget* parent, QPrinter& printer) override;
   QStringList FontFamilies() override;
   bool AddFontFile(const QString& path) override;
   QPoint CursorPosition() override;

@@ -1,4 +1,6 @@
 // The deviation curve of a line on a recording canvas and on an image.
+#include <set>
+
 #include <QImage>
 #include <QPainter>
 
@@ -217,6 +219,39 @@ TEST(LineEventsDrawTest, CurveOfManySamplesPerPixelIsTheCurveOfEverySample) {
   DrawLineEvents(*few, c, wide, 1, ElementSet{1}, nullptr);
   EXPECT_EQ(CurveLines(c), CurveFromEverySample(*few, wide, false));
   EXPECT_EQ(CurveLines(c).size(), 4u);
+}
+
+TEST(LineEventsDrawTest, EventsOnOnePixelShareOneMark) {
+  ResetLineSettings();
+  // Two hundred passes in and out of orb: 400 visible events on a row 40 pixels long.
+  const double U = Undefined;
+  std::vector<double> d;
+  for (int pass = 0; pass < 200; ++pass)
+    for (double v : {U, U, 0.5, 0.3, 0.5, U, U, U, U, U}) d.push_back(v);
+  const auto line = AspectLine(d);
+  for (const int style : {0, 1}) {
+    SCOPED_TRACE(style == 0 ? "vertical" : "horizontal");
+    const QRect rect = style == 0 ? QRect(0, 0, 150, 40) : QRect(0, 0, 40, 150);
+    std::set<int> places;
+    int visible = 0;
+    for (const TOrvaSSingleEvent& e : line->Events()) {
+      if (!IsEventVisible(e)) continue;
+      ++visible;
+      places.insert(ScaleToRange(0, 40, line->T1, line->T2, e.T));  // along the time edge
+    }
+    ASSERT_EQ(visible, 400);
+    RecordingCanvas c;
+    DrawLineEvents(*line, c, rect, style, ElementSet{2});
+    std::set<int> marked;
+    for (const auto& l : c.lines) marked.insert(style == 0 ? l.y0 : l.x0);
+    EXPECT_EQ(c.lines.size(), places.size()) << "one tick per place";
+    EXPECT_EQ(marked, places);
+    ASSERT_EQ(c.texts.size(), places.size()) << "one text per place";
+    const int h = c.texts[0].font.height;
+    std::set<int> written;
+    for (const auto& t : c.texts) written.insert(style == 0 ? t.y + h / 2 : t.x + h / 2);
+    EXPECT_EQ(written, places);
+  }
 }
 
 }  // namespace

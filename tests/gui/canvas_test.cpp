@@ -1,4 +1,6 @@
 // The painter canvas on an off-screen image: colours, text placement, rotation, resolution.
+#include <vector>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -135,6 +137,41 @@ TEST(CanvasTest, EveryChangeOfPenAndFontTakesEffect) {
   EXPECT_EQ(img.pixel(30, 25), qRgb(0, 0, 255));
   EXPECT_EQ(img.pixel(30, 45), qRgb(0, 0, 255));
   EXPECT_EQ(img.pixel(30, 55), qRgb(0, 0, 255));
+}
+
+TEST(CanvasTest, TextsComeOutTheSameWhateverWasWrittenBefore) {
+  // One canvas writes the same text in fonts and angles that come and go; each comes out as
+  // a fresh canvas writes it alone.
+  EnsureGuiApp();
+  struct Write {
+    int height, weight, escapement;
+    Colour colour;
+  };
+  const std::vector<Write> writes = {{20, 400, 0, 0}, {12, 700, 0, 0xFF0000}, {20, 400, 900, 0},
+                                     {20, 400, 0, 0x0000FF}, {12, 700, 0, 0}, {20, 400, 900, 0x00FF00}};
+  const auto write = [](PainterCanvas& c, const Write& w, int y) {
+    c.font.name = "DejaVu Sans";
+    c.font.height = w.height;
+    c.font.weight = w.weight;
+    c.font.escapement = w.escapement;
+    c.font.colour = w.colour;
+    c.TextOut(40, y + (w.escapement ? 40 : 0), "Ab1");
+  };
+  QImage together = WhiteImage(120, 60 * static_cast<int>(writes.size()));
+  {
+    QPainter p(&together);
+    PainterCanvas c(p);
+    for (std::size_t i = 0; i < writes.size(); ++i) write(c, writes[i], 60 * static_cast<int>(i));
+  }
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    QImage alone = WhiteImage(120, 60);
+    {
+      QPainter p(&alone);
+      PainterCanvas c(p);
+      write(c, writes[i], 0);
+    }
+    EXPECT_EQ(together.copy(0, 60 * static_cast<int>(i), 120, 60), alone) << "write " << i;
+  }
 }
 
 }  // namespace

@@ -158,5 +158,43 @@ TEST(HorizontalAxisDrawTest, PixelsOnAnImage) {
   for (int x = 0; x < 400; ++x) EXPECT_NE(img.pixel(x, 0), qRgb(255, 255, 255));
 }
 
+TEST(TimeAxisDrawTest, EveryLabelStaysWholeInsideTheAxis) {
+  // Axes whose first or last pixel carries a label (a year, a month, a day beginning there),
+  // drawn in a rectangle inside a larger image: no ink outside the rectangle.
+  EnsureGuiApp();
+  ResetSettings();
+  struct Case {
+    const char* what;
+    bool vertical;
+    QRect rect;
+    double t1, t2;
+  };
+  const Case cases[] = {
+      {"a year from its first day: the main window's curve", false, QRect(40, 40, 540, 60), At(2025, 1, 1), At(2026, 1, 1)},
+      {"fifty years from a new year", false, QRect(40, 40, 700, 96), At(2030, 1, 1), At(2080, 1, 1)},
+      {"a month up to the next one", false, QRect(40, 40, 300, 50), At(2024, 2, 1, 12), At(2024, 3, 1)},
+      {"a tall narrow ruler: the last day at its bottom", true, QRect(40, 40, 120, 480), At(2024, 3, 1, 12), At(2024, 3, 20)},
+      {"a year from its first day, vertical", true, QRect(40, 40, 140, 470), At(2025, 1, 1), At(2026, 1, 1)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    QImage img(k.rect.right() + 41, k.rect.bottom() + 41, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+      QPainter p(&img);
+      PainterCanvas c(p);
+      if (k.vertical) DrawVerticalTimeAxis(c, k.rect, "Arial", k.t1, k.t2, 0.0, 0, 0);
+      else DrawHorizontalTimeAxis(c, k.rect, "Arial", k.t1, k.t2, 0.0);
+    }
+    // The axis line lies on the rectangle's right or top edge (right + 1, as QRect counts).
+    const QRect inside = k.rect.adjusted(0, 0, 1, 1);
+    int outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (!inside.contains(x, y) && img.pixel(x, y) != qRgb(255, 255, 255)) ++outside;
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 }  // namespace
 }  // namespace orva

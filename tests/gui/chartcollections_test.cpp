@@ -108,6 +108,19 @@ TEST_F(ChartBankTest, CriteriaTickOnlyExactCategoriesAndPassesAccumulate) {
   EXPECT_FALSE(percents_.empty());
 }
 
+TEST_F(ChartBankTest, TheBankIsAScaledForm) {
+  struct Case { int percent; QSize size; };
+  for (const Case& c : {Case{100, {720, 560}}, Case{120, {871, 677}}}) {
+    SCOPED_TRACE(c.percent);
+    UpdateSettings([&](Settings& s) { s.ScalePercent = static_cast<std::uint8_t>(c.percent); });
+    std::vector<ChartDbRecord> result;
+    TWW_Standard_DB d(result);
+    EXPECT_NE(dynamic_cast<TAjustXYForm*>(&d), nullptr);
+    EXPECT_EQ(d.size(), c.size);
+  }
+  UpdateSettings([](Settings& s) { s.ScalePercent = 100; });
+}
+
 TEST_F(ChartBankTest, SelectFromTheBankAppendsOnAcceptAndNothingOnCancel) {
   std::vector<ChartDbRecord> list{SampleRecord("Был", 1)};
   AnswerModal<TWW_Standard_DB>([](TWW_Standard_DB& d) { d.BitBtn7->click(); });

@@ -1,6 +1,7 @@
 // The main window's "Print" and "Diagram": the print preview with the history text, printed
 // to a PDF printer, and the time diagram on the window's own lines.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "core/timescale.h"
 #include "viewer/diagram_fixture.h"
 #include "viewer/gui/mainwindow.h"
+#include "viewer/gui/pictureexport.h"
 #include "viewer/gui/printwindow.h"
 #include "viewer/gui/timediagram.h"
 #include "viewer/historytext.h"
@@ -26,6 +28,13 @@ namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 // A line in orb all along without crossing the exact aspect: no events at all.
 std::unique_ptr<TOrvaDDyn> LineWithoutEvents(const TScan* t) {
@@ -98,7 +107,11 @@ TEST_F(PrintAndDiagramCommandsTest, DiagramOpensModallyOnTheWindowsOwnLines) {
     auto* d = qobject_cast<TWOrvaS_Diagr*>(m);
     ASSERT_NE(d, nullptr);
     shown = true;
+    // Modal over the main window, staying on top of it, and the active window.
     EXPECT_TRUE(d->isModal());
+    EXPECT_EQ(d->parentWidget(), window_.get());
+    EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(QApplication::activeModalWidget(), d);
     EXPECT_EQ(d->font(), window_->font());
     EXPECT_DOUBLE_EQ(d->T1, MomentToCenturies(window_->TMinMoment));
     EXPECT_DOUBLE_EQ(d->T2, MomentToCenturies(window_->EndMoment));
@@ -113,28 +126,110 @@ TEST_F(PrintAndDiagramCommandsTest, DiagramOpensModallyOnTheWindowsOwnLines) {
   EXPECT_EQ(window_->Lines[1]->diagramRow, DiagramBandStart(scans_->Items(1)));
 }
 
-TEST_F(PrintAndDiagramCommandsTest, ThePreviewPrintsToThePrinter) {
-  const fs::path pdf = fs::temp_directory_path() / ("orva_print_" + std::to_string(::getpid()) + ".pdf");
-  fs::remove(pdf);
+// What the printer setup chooses: a PDF file (kept, when it exists, as the setup agreed to).
+std::function<bool(QPrinter&)> ChoosePdf(const fs::path& file) {
+  return [file](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(file.string()));
+    return true;
+  };
+}
+
+TEST_F(PrintAndDiagramCommandsTest, ThePreviewPrintsToThePrinterAndSaysWhereItWent) {
+  const fs::path dir = FreshTestFolder("orva_print");
+  const fs::path pdf = dir / "history.pdf";
   QPrinter& printer = ProgramPrinter();
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(pdf.string()));
   TWOrvaS_Print preview;
   preview.SetLines({"******** Sun p CON  Moon nat  (p=Transits) **********", "BEGIN ..."});
   EXPECT_TRUE(preview.BitBtn1Click());
-  std::ifstream in(pdf, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_EQ(bytes.str().rfind("%PDF", 0), 0u);
+  EXPECT_EQ(ReadFile(pdf).rfind("%PDF", 0), 0u);
   EXPECT_EQ(printer.docName(), "Printing ...");
-  EXPECT_TRUE(platform_.messages.empty());
-  fs::remove(pdf);
-
-  // Without a printer or an output file the user is told.
+  EXPECT_EQ(platform_.printerSetups, 0);
+  ASSERT_EQ(platform_.messages.size(), 1u);
+  EXPECT_EQ(platform_.messages[0].text, "Printed to " + QString::fromStdString(pdf.string()) + ".");
+  EXPECT_EQ(platform_.messages[0].icon, MessageIcon::Information);
   printer.setOutputFileName(QString());
+  fs::remove_all(dir);
+}
+
+TEST_F(PrintAndDiagramCommandsTest, WithoutAPrinterThePrintWindowOpensThePrinterSetup) {
+  const fs::path dir = FreshTestFolder("orva_print");
+  QPrinter& printer = ProgramPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString());  // no printer installed: no file either
+  TWOrvaS_Print preview;
+  preview.SetLines({"******** Sun p CON  Moon nat  (p=Transits) **********"});
+
+  // The setup cancelled: nothing printed, nothing to say.
+  EXPECT_FALSE(preview.BitBtn1Click());
+  EXPECT_EQ(platform_.printerSetups, 1);
+  EXPECT_TRUE(platform_.messages.empty());
+
+  // A file chosen in it: the text goes there at once.
+  platform_.printerSetupAnswers.push_back(ChoosePdf(dir / "chosen.pdf"));
+  EXPECT_TRUE(preview.BitBtn1Click());
+  EXPECT_EQ(platform_.printerSetups, 2);
+  EXPECT_EQ(ReadFile(dir / "chosen.pdf").rfind("%PDF", 0), 0u);
+  ASSERT_EQ(platform_.messages.size(), 1u);
+  EXPECT_TRUE(platform_.messages[0].text.startsWith("Printed to "));
+
+  // Confirmed without a choice: the user is told.
+  printer.setOutputFileName(QString());
+  platform_.messages.clear();
+  platform_.printerSetupAnswers.push_back([](QPrinter&) { return true; });
   EXPECT_FALSE(preview.BitBtn1Click());
   ASSERT_EQ(platform_.messages.size(), 1u);
-  EXPECT_NE(platform_.messages[0].text.indexOf("printer"), -1);
+  EXPECT_EQ(platform_.messages[0].text,
+            "No printer is chosen. Choose a printer or a PDF file in the printer setup.");
+  fs::remove_all(dir);
+}
+
+TEST_F(PrintAndDiagramCommandsTest, TheSharedPdfFileIsReplacedOnlyWhenTheUserAgrees) {
+  const fs::path dir = FreshTestFolder("orva_print");
+  const fs::path pdf = dir / "print.pdf";
+  QPrinter& printer = ProgramPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString());
+  TWOrvaS_Print preview;
+  preview.SetLines({"******** Sun p CON  Moon nat  (p=Transits) **********"});
+  platform_.printerSetupAnswers.push_back(ChoosePdf(pdf));
+  ASSERT_TRUE(preview.BitBtn1Click());
+  const std::string history = ReadFile(pdf);
+  ASSERT_EQ(history.rfind("%PDF", 0), 0u);
+  const auto diagram = [](Canvas& c, const QRect& r) { c.FillRect(r); };
+  const QString question = QString::fromStdString(pdf.string()) + " already exists.\nDo you want to replace it?";
+
+  struct Step {
+    const char* what;
+    std::vector<MessageResult> answers;
+    std::function<bool(QPrinter&)> setup;  // what the setup does, when it opens
+    bool printed;
+    int questions;
+  };
+  const std::vector<Step> steps = {
+      {"no, and the setup cancelled: the history stays", {MessageResult::No}, nullptr, false, 1},
+      {"yes: the diagram replaces it", {MessageResult::Yes}, nullptr, true, 1},
+      {"no, and the same file again in the setup, which asked itself", {MessageResult::No}, ChoosePdf(pdf), true, 1},
+      {"no, and another file", {MessageResult::No}, ChoosePdf(dir / "other.pdf"), true, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    platform_.messages.clear();
+    platform_.answers.assign(step.answers.begin(), step.answers.end());
+    platform_.printerSetupAnswers.clear();
+    platform_.printerSetupAnswers.push_back(step.setup);
+    EXPECT_EQ(PrintPicture(nullptr, false, diagram), step.printed);
+    int questions = 0;
+    for (const auto& m : platform_.messages) questions += m.text == question;
+    EXPECT_EQ(questions, step.questions);
+    EXPECT_EQ(platform_.messages.back().text.startsWith("Printed to "), step.printed);
+  }
+  EXPECT_NE(ReadFile(pdf), history) << "replaced by the diagram";
+  EXPECT_EQ(ReadFile(dir / "other.pdf").rfind("%PDF", 0), 0u);
+  printer.setOutputFileName(QString());
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -383,9 +383,11 @@ TEST_F(DiagramTest, ThePrinterGetsOnePageInTheOrientationOfTheStyle) {
     sizes >> width >> height;
     EXPECT_GT(width, height);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait) << "given back";
-    EXPECT_TRUE(platform_.messages.empty());
+    ASSERT_EQ(platform_.messages.size(), 1u);
+    EXPECT_TRUE(platform_.messages[0].text.startsWith("Printed to ")) << "where it went";
   }
-  ASSERT_EQ(platform_.messages.size(), 1u) << "a printer without an output file";
+  EXPECT_EQ(platform_.printerSetups, 1) << "a printer without an output file: the setup, cancelled";
+  EXPECT_EQ(platform_.messages.size(), 1u);
   printer.setOutputFileName(QString());
 }
 

@@ -132,6 +132,32 @@ TEST(TimeAxisFontTest, VerticalLabelFontShrinksUntilTheSampleFits) {
   EXPECT_EQ(VerticalAxisFontHeight(15, [](int) { return 1000; }), 1);
 }
 
+TEST(TimeAxisLabelTest, ALabelMovesJustInsideItsRoom) {
+  struct Case {
+    const char* what;
+    LabelPoint at;
+    int w, h;
+    double degrees;
+    LabelPoint expected;
+  };
+  // The room: x 0..100, y 0..50.
+  const Case cases[] = {
+      {"already inside", {10, 10}, 40, 10, 0.0, {10, 10}},
+      {"out at the left and the bottom", {-7, 45}, 40, 10, 0.0, {0, 40}},
+      {"out at the right", {70, 0}, 40, 10, 0.0, {60, 0}},
+      {"wider than the room: its left edge inside", {-20, 0}, 150, 10, 0.0, {0, 0}},
+      // Turned by 90 degrees the cell runs up from the point and right by its height.
+      {"turned upright at the top left", {-3, 20}, 40, 10, 90.0, {0, 40}},
+      {"turned upright at the right", {95, 45}, 40, 10, 90.0, {90, 45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LabelPoint p = KeepLabelInside(c.at, c.w, c.h, c.degrees, 0, 0, 100, 50);
+    EXPECT_EQ(p.x, c.expected.x);
+    EXPECT_EQ(p.y, c.expected.y);
+  }
+}
+
 TEST(FittedTextTest, LinesAndShrinking) {
   using V = std::vector<std::string>;
   EXPECT_EQ(FittedTextLines("Транзиты&Прогрессии"), V({"Транзиты", "Прогрессии"}));

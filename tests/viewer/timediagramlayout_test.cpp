@@ -114,6 +114,52 @@ TEST(DiagramLayoutTest, EachLineTakesTheRowWhereItsEventsLieFarthestFromTheOther
   EXPECT_EQ(again, rows);
 }
 
+TEST(DiagramLayoutTest, ManyLinesArePlacedByTheGapsToEachLineOfARow) {
+  // Lines of three techniques with events scattered over the span, some of them at the same
+  // samples; replayed line by line, each takes the row that RowGap to the lines placed before
+  // it chooses.
+  auto scans = ShippedTechniques();
+  for (int i = 0; i < 3; ++i) scans->Items(i).Use = true;
+  LineList lines;
+  unsigned seed = 7;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  for (int k = 0; k < 120; ++k) {
+    std::vector<std::pair<int, int>> spans;
+    for (int from = 1 + next(8); from < testing::kSamples - 3; from += 3 + next(30)) {
+      const int to = std::min(testing::kSamples - 1, from + 1 + next(6));
+      spans.emplace_back(from, to);
+      from = to;
+    }
+    lines.push_back(SpanLine(&scans->Items(next(3)), spans));
+  }
+  ASSERT_EQ(LayoutDiagramRows(*scans, lines, 12), 12);
+  std::vector<int> rows;
+  for (const auto& l : lines) rows.push_back(l->diagramRow);
+  for (auto& l : lines) l->diagramRow = -1;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const TScan& t = *lines[k]->params.technique;
+    int chosen = -1, best = -1;
+    double bestGap = 0.0;
+    for (int r = DiagramBandStart(t); r < DiagramBandStart(t) + DiagramBandRows(t); ++r) {
+      const std::optional<double> gap = RowGap(lines, r, *lines[k]);
+      if (!gap) {
+        chosen = r;
+        break;
+      }
+      if (*gap > bestGap) {
+        bestGap = *gap;
+        best = r;
+      }
+    }
+    if (chosen < 0) chosen = best >= 0 ? best : DiagramBandStart(t);
+    ASSERT_EQ(rows[k], chosen) << "line " << k;
+    lines[k]->diagramRow = chosen;
+  }
+}
+
 TEST(DiagramLayoutTest, RowGapOverVisibleEventsOfTheOtherLinesOfARow) {
   auto scans = ShippedTechniques();
   const TScan& t = scans->Items(0);

@@ -228,23 +228,47 @@ void DrawLineEvents(const TOrvaDDyn& line, Canvas& canvas, const QRect& rect, in
     canvas.font.height = std::max(1, canvas.TextHeight("ABCD"));
     canvas.font.escapement = 900;
   }
+  // The marks: a tick and the line's text (the same for all its events but for the sign of an
+  // ingress). A mark drawn again where the line already has the same one would change nothing
+  // (a long history puts many events of a line on one pixel), so each is drawn once. The ticks
+  // go first, in one go: they end where the texts begin.
+  struct Mark {
+    std::int32_t sign;
+    std::string text;
+    int lastPos;
+  };
+  std::vector<Mark> marks;
+  std::vector<std::pair<std::size_t, int>> drawn;  // mark, position
+  std::vector<QLine> ticks;
   std::string text;
   for (const TOrvaSSingleEvent& e : line.Events()) {
     if (!IsEventVisible(e)) continue;
-    GetEventText(e, 1, text, 0.0);
-    text = FirstChars(text, 20);
-    const int h = canvas.TextHeight(text);
-    if (style == 1) {
-      const int x = ScaleToRange(left, right, line.T1, line.T2, e.T);
-      const int v = (bottom - top) / 10;
-      canvas.Line(x, bottom + v / 2, x, bottom - v);
-      canvas.TextOut(x - h / 2, bottom - v + 1, text);
+    const int pos = style == 1 ? ScaleToRange(left, right, line.T1, line.T2, e.T)
+                               : ScaleToRange(top, bottom, line.T1, line.T2, e.T);
+    auto m = std::find_if(marks.begin(), marks.end(), [&](const Mark& k) { return k.sign == e.sign; });
+    if (m == marks.end()) {
+      GetEventText(e, 1, text, 0.0);
+      m = marks.insert(marks.end(), Mark{e.sign, FirstChars(text, 20), pos});
+    } else if (m->lastPos == pos) {
+      continue;
     } else {
-      const int y = ScaleToRange(top, bottom, line.T1, line.T2, e.T);
-      const int u = (right - left) / 15;
-      canvas.Line(left - u / 2, y, left + u, y);
-      canvas.TextOut(left + u + 1, y - h / 2, text);
+      m->lastPos = pos;
     }
+    drawn.emplace_back(static_cast<std::size_t>(m - marks.begin()), pos);
+    if (style == 1) {
+      const int v = (bottom - top) / 10;
+      ticks.emplace_back(pos, bottom + v / 2, pos, bottom - v);
+    } else {
+      const int u = (right - left) / 15;
+      ticks.emplace_back(left - u / 2, pos, left + u, pos);
+    }
+  }
+  if (!ticks.empty()) canvas.Lines(ticks);
+  for (const auto& [mark, pos] : drawn) {
+    const std::string& t = marks[mark].text;
+    const int h = canvas.TextHeight(t);
+    if (style == 1) canvas.TextOut(pos - h / 2, bottom - (bottom - top) / 10 + 1, t);
+    else canvas.TextOut(left + (right - left) / 15 + 1, pos - h / 2, t);
   }
   canvas.pen.style = PenStyle::Solid;
   canvas.font = saved;

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,6 +19,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "core/atomicfile.h"
@@ -89,10 +92,11 @@ TDD_Picture::TDD_Picture(QWidget* owner) : TOrvaFontForm(owner) {
     e->SetMinValue(10);
     e->SetMaxValue(10000);
     e->SetLongType(TLongType::L_User);
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance("000000") + 16);
   }
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
+  // As wide as the widest size it can list, whatever it lists.
+  ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
   RadioGroup1 = new QGroupBox("To ...", this);
   RadioGroup1->setObjectName("RadioGroup1");
@@ -104,30 +108,41 @@ TDD_Picture::TDD_Picture(QWidget* owner) : TOrvaFontForm(owner) {
   RadioButton3->setObjectName("RadioButton3");
   BitBtn3 = new QPushButton(RadioGroup1);
   BitBtn3->setObjectName("BitBtn3");
+  // Its caption follows its width, not the other way round.
+  BitBtn3->setSizePolicy(QSizePolicy::Ignored, BitBtn3->sizePolicy().verticalPolicy());
+  BitBtn3->installEventFilter(this);
   BitBtn4 = new QPushButton("Options", RadioGroup1);
   BitBtn4->setObjectName("BitBtn4");
   auto* targets = new QGridLayout(RadioGroup1);
+  targets->setContentsMargins(6, 6, 6, 6);
   targets->addWidget(RadioButton1, 0, 0);
   targets->addWidget(BitBtn3, 0, 1);
   targets->addWidget(RadioButton2, 1, 0);
   targets->addWidget(RadioButton3, 2, 0);
   targets->addWidget(BitBtn4, 2, 1);
+  targets->setColumnStretch(1, 1);
 
   auto* size = new QGridLayout;
   size->addWidget(Label1, 0, 0);
   size->addWidget(LongEditMask1, 0, 1);
   size->addWidget(Label2, 1, 0);
   size->addWidget(LongEditMask2, 1, 1);
-  size->addWidget(ComboBox1, 2, 0, 1, 2);
-  size->setRowStretch(3, 1);
+  size->setRowStretch(2, 1);
   auto* upper = new QHBoxLayout;
   upper->addLayout(size);
   upper->addWidget(RadioGroup1, 1);
   auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(6, 6, 6, 6);
+  col->setSpacing(6);
   col->addLayout(upper, 1);
-  const OkCancelButtons buttons = AddOkCancelRow(this, col, this);
+  // The remembered sizes share the last row with OK and Cancel.
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(ComboBox1);
+  col->addLayout(bottom);
+  const OkCancelButtons buttons = AddOkCancelRow(this, bottom, this);
   BitBtn1 = buttons.ok;
   BitBtn2 = buttons.cancel;
+  FitControls();
 
   connect(ComboBox1, &QComboBox::activated, this, [this](int) { ComboBox1Click(); });
   connect(BitBtn1, &QPushButton::clicked, this, &TDD_Picture::BitBtn1Click);
@@ -142,6 +157,38 @@ TDD_Picture::TDD_Picture(QWidget* owner) : TOrvaFontForm(owner) {
 void TDD_Picture::showEvent(QShowEvent* e) {
   FormShow();
   TOrvaFontForm::showEvent(e);
+}
+
+void TDD_Picture::FitControls() {
+  for (TLongEditMask* e : {LongEditMask1, LongEditMask2})
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00000") + 14);  // at most 5 digits
+  const QFontMetrics fm = ComboBox1->fontMetrics();
+  QStyleOptionComboBox option;
+  option.initFrom(ComboBox1);
+  ComboBox1->setMinimumWidth(
+      ComboBox1->style()
+          ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(fm.horizontalAdvance("W=10000  H=10000"), fm.height()),
+                             ComboBox1)
+          .width());
+  for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn4}) FitButtonToText(b);
+  BitBtn3->setMinimumWidth(ButtonWidthForText(BitBtn3, Q(PictureExportSettings{}.PictureFileName)));  // the first name
+}
+
+void TDD_Picture::ShowFileName(const QString& name) {
+  fileName_ = name;
+  BitBtn3->setToolTip(name);
+  const int room = BitBtn3->width() - ButtonWidthForText(BitBtn3, QString());
+  BitBtn3->setText(BitBtn3->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(room, 0)));
+}
+
+bool TDD_Picture::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == BitBtn3 && e->type() == QEvent::Resize) ShowFileName(fileName_);
+  return TOrvaFontForm::eventFilter(watched, e);
+}
+
+void TDD_Picture::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange) FitControls();
+  TOrvaFontForm::changeEvent(e);
 }
 
 void TDD_Picture::FormShow() {
@@ -194,7 +241,7 @@ void TDD_Picture::BitBtn3Click() {
   const QFileInfo info(chosen);
   s.PictureFolder = info.absolutePath().toStdString() + "/";
   s.PictureFileName = info.absoluteFilePath().toStdString();
-  BitBtn3->setText(info.fileName());
+  ShowFileName(info.fileName());
 }
 
 void TDD_Picture::RadioButton1Click() { BitBtn4->setEnabled(RadioButton3->isChecked()); }
@@ -214,7 +261,7 @@ bool AskPictureTarget(PictureTargets allowed, QRect& rect, std::string& fileName
       break;
     }
   dialog.RadioButton1Click();
-  dialog.BitBtn3->setText(Q(FileNamePart(CurrentPictureSettings().PictureFileName)));
+  dialog.ShowFileName(Q(FileNamePart(CurrentPictureSettings().PictureFileName)));
   const bool ok = dialog.exec() == QDialog::Accepted;
   for (int t = ptFile; t <= ptPrinter; ++t)
     if (buttons[t]->isChecked() && buttons[t]->isEnabled()) {
@@ -296,6 +343,7 @@ bool PrintPicture(QWidget* parent, bool landscape,
   if (!ok)
     ShowMessage(parent, "The picture could not be printed.", "Print", MessageButtons::Ok,
                 MessageIcon::Error);
+  PrintJobDone(parent, printer, ok);
   return ok;
 }
 

@@ -86,8 +86,19 @@ class TDD_Picture : public TOrvaFontForm {
   void RadioButton1Click();
   void BitBtn4Click();
 
+  // The file button's caption: the name of the file, shortened in its middle when the button
+  // is too narrow for it (the whole name is its tooltip).
+  void ShowFileName(const QString& name);
+
  protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  // The narrowest widths of the controls in the form's font.
+  void FitControls();
+  QString fileName_;
 };
 
 // Asks for the target and the size: True when confirmed, with rect = (0, 0, width, height),

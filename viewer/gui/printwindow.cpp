@@ -1,9 +1,9 @@
 // The program's printer, its setup dialog and the print preview of the aspect history.
 #include "viewer/gui/printwindow.h"
 
-#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
@@ -21,24 +21,56 @@ QPrinter& ProgramPrinter() {
   return *printer;
 }
 
+namespace {
+
+bool PrintsToFile(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
+
+bool PrinterChosen(const QPrinter& printer) {
+  return PrintsToFile(printer) ? !printer.outputFileName().isEmpty() : !printer.printerName().isEmpty();
+}
+
+QString ShownPath(const QString& file) { return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()); }
+
+// The PDF file that the printer setup, when last confirmed, kept after asking whether to
+// replace it: the next job into it does not ask again.
+QString& ReplacingAgreed() {
+  static QString file;
+  return file;
+}
+
+}  // namespace
+
 bool ShowPrinterSetup(QWidget* parent) {
-  QPrintDialog dialog(&ProgramPrinter(), parent);
-  dialog.setObjectName("PrinterSetupDialog1");
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-  // The dialog only chooses the printer: its confirming button does not print.
-  if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
-  return dialog.exec() == QDialog::Accepted;
+  QPrinter& printer = ProgramPrinter();
+  if (!CurrentPlatform().PrinterSetup(parent, printer)) return false;
+  const bool kept = PrintsToFile(printer) && QFileInfo::exists(printer.outputFileName());
+  ReplacingAgreed() = kept ? printer.outputFileName() : QString();
+  return true;
 }
 
 bool PrinterReady(QWidget* parent, QPrinter& printer) {
-  const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-  if (toFile ? printer.outputFileName().isEmpty() : printer.printerName().isEmpty()) {
-    ShowMessage(parent, "No printer is chosen. Choose a printer or a PDF file in the printer setup.",
-                "Print", MessageButtons::Ok, MessageIcon::Warning);
-    return false;
+  for (bool setupShown = false;; setupShown = true) {
+    if (PrinterChosen(printer)) {
+      const QString file = printer.outputFileName();
+      if (!PrintsToFile(printer) || !QFileInfo::exists(file) || file == ReplacingAgreed()) return true;
+      if (ShowMessage(parent, ShownPath(file) + " already exists.\nDo you want to replace it?", "Print",
+                      MessageButtons::YesNo, MessageIcon::Question) == MessageResult::Yes)
+        return true;
+    } else if (setupShown) {
+      ShowMessage(parent, "No printer is chosen. Choose a printer or a PDF file in the printer setup.",
+                  "Print", MessageButtons::Ok, MessageIcon::Warning);
+      return false;
+    }
+    if (!ShowPrinterSetup(parent)) return false;
   }
-  return true;
+}
+
+void PrintJobDone(QWidget* parent, QPrinter& printer, bool printed) {
+  if (!PrintsToFile(printer)) return;
+  ReplacingAgreed().clear();
+  if (printed)
+    ShowMessage(parent, "Printed to " + ShownPath(printer.outputFileName()) + ".", "Print",
+                MessageButtons::Ok, MessageIcon::Information);
 }
 
 TWOrvaS_Print::TWOrvaS_Print(QWidget* owner)
@@ -90,12 +122,12 @@ bool TWOrvaS_Print::BitBtn1Click() {
   if (!PrinterReady(this, printer)) return false;
   printer.setDocName("Printing ...");
   RichEdit1->document()->print(&printer);
-  if (printer.printerState() == QPrinter::Error) {
+  const bool printed = printer.printerState() != QPrinter::Error;
+  if (!printed)
     ShowMessage(this, "The text could not be printed.", "Print", MessageButtons::Ok,
                 MessageIcon::Error);
-    return false;
-  }
-  return true;
+  PrintJobDone(this, printer, printed);
+  return printed;
 }
 
 void TWOrvaS_Print::BitBtn2Click() { close(); }

@@ -15,13 +15,19 @@ class QWidget;
 namespace orva {
 
 // The printer every print job of the program goes to (created on first use, lives until the
-// program ends); its setup dialog changes it for the jobs that follow.
+// program ends); its setup dialog changes it for the jobs that follow. The time diagram and the
+// history text share it, and so share its PDF file.
 QPrinter& ProgramPrinter();
 // The printer setup dialog on ProgramPrinter(); true when confirmed.
 bool ShowPrinterSetup(QWidget* parent);
-// Checks that a print job on the printer could start; otherwise tells the user why and
-// returns false.
+// Makes the printer ready for a job: while no printer or PDF file is chosen the printer setup
+// opens; a PDF file that exists is replaced only when the user agrees (or agreed in the setup
+// that chose it), else the setup opens for another choice. False when the user gives up, or
+// with a message when the setup was confirmed without a choice.
 bool PrinterReady(QWidget* parent, QPrinter& printer);
+// After a job on the printer (printed: whether it went through): a job into a PDF file says
+// where it went.
+void PrintJobDone(QWidget* parent, QPrinter& printer, bool printed);
 
 class TWOrvaS_Print : public TOrvaFontForm {
   Q_OBJECT

@@ -45,6 +45,7 @@ TDD_Rules::TDD_Rules(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Rules");
   resize(585, 166);
   auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(6, 6, 6, 6);
   auto* top = new QHBoxLayout;
   BitBtn3 = Button(this, "BitBtn3", "Read");
   BitBtn4 = Button(this, "BitBtn4", "Write");
@@ -61,13 +62,17 @@ TDD_Rules::TDD_Rules(QWidget* parent) : QDialog(parent) {
   for (int c = 0; c < 5; ++c) {
     auto* l = new QLabel(QString::fromUtf8(headings[c]), this);
     l->setObjectName(QString("Label%1").arg(c + 1));
+    l->setWordWrap(true);  // "Главный Управитель" takes two lines: five equal columns fit
+    l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     grid->addWidget(l, 0, c + 1);
+    grid->setColumnStretch(c + 1, 1);
   }
   ComboBox2 = new QComboBox(this);
   ComboBox2->setObjectName("ComboBox2");
   QFont signs = SymbolFont();
   signs.setPointSize(14);
   ComboBox2->setFont(signs);
+  FillSigns();  // the box takes the width of its glyphs from the start (again when shown)
   grid->addWidget(ComboBox2, 1, 0);
   BitBtn6 = Button(this, "BitBtn6", "");
   BitBtn7 = Button(this, "BitBtn7", "");
@@ -79,7 +84,9 @@ TDD_Rules::TDD_Rules(QWidget* parent) : QDialog(parent) {
     QFont f = SymbolFont();
     f.setPointSize(12);
     b->setFont(f);
-    b->setMinimumWidth(90);
+    // The columns share the width; a set that needs more is cut, not the form widened.
+    b->setMinimumWidth(80);
+    b->setSizePolicy(QSizePolicy::Ignored, b->sizePolicy().verticalPolicy());
     grid->addWidget(b, 1, c++);
   }
   outer->addStretch(1);
@@ -117,6 +124,11 @@ void TDD_Rules::showEvent(QShowEvent* e) {
 
 void TDD_Rules::FormShow() {
   Tables = CurrentSettings()->RulershipTables;
+  FillSigns();
+  ShowRuleButtons();
+}
+
+void TDD_Rules::FillSigns() {
   const SettingsPtr s = CurrentSettings();
   ComboBox2->blockSignals(true);
   ComboBox2->clear();
@@ -124,7 +136,6 @@ void TDD_Rules::FormShow() {
     ComboBox2->addItem(QString::fromStdString(GlyphChar(s->SignGlyphs[static_cast<std::size_t>(sign)])));
   ComboBox2->setCurrentIndex(0);
   ComboBox2->blockSignals(false);
-  ShowRuleButtons();
 }
 
 int TDD_Rules::SelectedSign() const {

@@ -53,6 +53,8 @@ class TDD_Rules : public QDialog {
 
  private:
   ElementSet& Column(int column, int sign);
+  // The twelve sign glyphs into ComboBox2, the first selected.
+  void FillSigns();
   bool shown_ = false;
 };
 

@@ -64,7 +64,9 @@ void DrawVerticalTimeAxis(Canvas& canvas, const QRect& rect, const std::string& 
       case TickKind::Long: {
         canvas.Line(right, y, right - (12 * u) / 7, y);
         const TextSize size = canvas.TextExtent(t.label);
-        canvas.TextOut(right - 2 * u - size.width, y - size.height / 2, t.label);
+        const LabelPoint p = KeepLabelInside({right - 2 * u - size.width, y - size.height / 2}, size.width,
+                                             size.height, 0.0, rect.left(), top, right, bottom);
+        canvas.TextOut(p.x, p.y, t.label);
         if (gridFrom != gridTo) {
           canvas.pen.style = PenStyle::Dot;
           canvas.Line(gridFrom, y, gridTo, y);
@@ -117,9 +119,11 @@ void DrawHorizontalTimeAxis(Canvas& canvas, const QRect& rect, const std::string
         canvas.pen.colour = Red;
         canvas.Line(x, top, x, top + (12 * u) / 7);
         canvas.pen.colour = Black;
-        // The label's width along its slanted baseline.
-        const int w = canvas.TextWidth(t.label);
-        const LabelPoint p = SlantedLabelPoint(x, top, u, w);
+        // The label's width along its slanted baseline; a label that would reach out of the
+        // axis moves in.
+        const TextSize size = canvas.TextExtent(t.label);
+        const LabelPoint p = KeepLabelInside(SlantedLabelPoint(x, top, u, size.width), size.width, size.height,
+                                             54.0, left, top, right, bottom);
         canvas.TextOut(p.x, p.y, t.label);
         break;
       }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,9 +115,9 @@ TWOrvaS_Diagr::TWOrvaS_Diagr(TScanList& scans, LineList& lines, const MomentReco
   StaticText1 = new QLabel("....", top);
   StaticText1->setObjectName("StaticText1");
   StaticText1->setFrameShape(QFrame::Box);
-  StaticText1->setMinimumWidth(150);
   Label1 = new QLabel("Lines", top);
   Label1->setObjectName("Label1");
+  Label1->setWordWrap(true);
   SpinEdit1 = new QSpinBox(top);
   SpinEdit1->setObjectName("SpinEdit1");
   SpinEdit1->setRange(1, 50);
@@ -140,6 +141,7 @@ TWOrvaS_Diagr::TWOrvaS_Diagr(TScanList& scans, LineList& lines, const MomentReco
 
   auto* row = new QHBoxLayout(top);
   row->setContentsMargins(4, 4, 4, 4);
+  row->setSpacing(4);
   row->addWidget(BitBtn1);
   row->addWidget(BitBtn2);
   row->addWidget(BitBtn3);
@@ -182,6 +184,7 @@ TWOrvaS_Diagr::TWOrvaS_Diagr(TScanList& scans, LineList& lines, const MomentReco
   col->addWidget(Splitter1, 1);
 
   FormCreate();
+  FitTopRow();
 
   connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int) { SpinEdit1Change(); });
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { ComboBox1Change(); });
@@ -217,6 +220,28 @@ void TWOrvaS_Diagr::FormCreate() {
 void TWOrvaS_Diagr::showEvent(QShowEvent* e) {
   FormShow();
   TOrvaFontForm::showEvent(e);
+}
+
+void TWOrvaS_Diagr::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::FontChange) FitTopRow();
+  TOrvaFontForm::changeEvent(e);
+}
+
+void TWOrvaS_Diagr::FitTopRow() {
+  FitButtonToText(BitBtn3);
+  // The read-out: the widest of a week of dates.
+  int widest = 0;
+  std::string text;
+  for (int day = 0; day < 7; ++day) {
+    FormatLocalDateTime(1, true, text, T1 + day * OneDay, MomentZone(StartMoment));
+    widest = std::max(widest, StaticText1->fontMetrics().horizontalAdvance(Q(text)));
+  }
+  const int frame = 2 * StaticText1->frameWidth() + StaticText1->fontMetrics().horizontalAdvance('x');
+  StaticText1->setMinimumWidth(widest + frame);
+  // "Количество линий" goes into two lines: as wide as its longer word.
+  int word = 0;
+  for (const QString& w : Label1->text().split(' ')) word = std::max(word, Label1->fontMetrics().horizontalAdvance(w));
+  Label1->setMinimumWidth(word);
 }
 
 void TWOrvaS_Diagr::FormShow() { LayoutDiagramRows(); }

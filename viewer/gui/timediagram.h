@@ -104,8 +104,11 @@ class TWOrvaS_Diagr : public TOrvaFontForm {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
+  // The narrowest widths of the top row's controls in the form's font.
+  void FitTopRow();
   TScanList& scans_;
   LineList& lines_;
   std::unique_ptr<CurveSummaries> curves_;
