@@ -158,69 +158,98 @@ TEST(ProgressionKeys, DiurnalProgressedMomentNeverGoesBack) {
   }
 }
 
-// The culmination that moved most visibly at 65 degrees: for the birth 10.05.2021 14:00 zone
-// +2 at 65 01'N 25 28'E, the progressed Moon sextile natal Uranus comes where the root of the
-// diurnal-position equation puts it (18.12.2026 04:55 UT), not on 21.12.2026.
-TEST(ProgressionKeys, DiurnalKeyCulminationAt65NorthFollowsTheEquationsRoot) {
+// The progressed moment that the root of the diurnal-position equation gives for target moment
+// t: where g - P(x) reaches the solar arc, P the root (EclipticPointForMoment) at x and g at
+// birth; the crossing nearest the linear moment, bisected. NaN where no crossing is found.
+double RootProgressedMoment(double birth, double t, double lat, double lon) {
+  const double g = EclipticPointForMoment(SunAt(birth), 0.0, birth, lat, lon);
+  const double arc = ModReal(360, SunAt(t) - SunAt(birth));
+  auto lead = [&](double x) {
+    return AngleDifference(arc, ModReal(360, g - EclipticPointForMoment(SunAt(x), 0.0, x, lat, lon)));
+  };
+  const double linear = birth + (t - birth) / TropicalYear, cell = OneDay / 96;
+  for (int i = 0; i < 48; ++i) {
+    for (double lo : {linear + i * cell, linear - (i + 1) * cell}) {
+      double a = lo, b = lo + cell;
+      const double la = lead(a), lb = lead(b);
+      if (!(la < 0 && lb >= 0 && lb - la < 90)) continue;
+      for (int k = 0; k < 50; ++k) (lead(0.5 * (a + b)) < 0 ? a : b) = 0.5 * (a + b);
+      return 0.5 * (a + b);
+    }
+  }
+  return std::nan("");
+}
+
+// Key 2 far north as the root of its equation gives it: every culmination of 2026..2044 for the
+// births 10.05.2021 14:00 zone +2 at 65 01'N 25 28'E and at 60 00'N, sampled every 12 hours,
+// stands within 30" of the exact aspect at the root's progressed moment (within 15" here; where
+// the progressed moment crosses rising or setting, the samples' straight lines cut the corner).
+// For the first birth the progressed Moon sextile natal Uranus then comes on 18.12.2026 at 04:55
+// UT, not on 21.12.2026 at 22:37 (the blend of the root with quarter arcs moved 54 culminations
+// of 66 by up to 11 days).
+TEST(ProgressionKeys, DiurnalKeyCulminationsFarNorthFollowTheEquationsRoot) {
   ResetSettings();
   UpdateSettings([](Settings& s) {
     s.TopocentricFlag = 1;
     s.PolarHouseMode = 1;
   });
-  ChartRecord natal;
-  natal.Moment.IYear = 2021;
-  natal.Moment.IMonth = 5;
-  natal.Moment.IDay = 10;
-  natal.Moment.DHNatal = 14.0;
-  natal.Moment.DGreen = 2.0;
-  natal.Moment.DLatitude = 65.01;
-  natal.Moment.DLongitude = 25.28;
-  natal.Mask.fill(0);
-  natal.Mask[1] = natal.Mask[7] = 1;
-  CalcChart(natal, 0, Undefined);
   TScanList shipped;
   ASSERT_TRUE(shipped.LoadFromFile(std::string(ORVA_DATA_DIR) + "/OrvaS.scn"));
   const TScan* key2 = nullptr;
   for (int i = 0; i < shipped.Count(); ++i)
-    if (shipped.Items(i).Params.AdditionalI == 2) key2 = &shipped.Items(i);
+    if (shipped.Items(i).Params.TimeConvName == "ANALITIC_PROGRESSION" && shipped.Items(i).Params.AdditionalI == 2)
+      key2 = &shipped.Items(i);
   ASSERT_NE(key2, nullptr);
-  MomentRecord local = natal.Moment;
-  local.IYear = 2026;
-  local.IMonth = 12;
-  local.IDay = 1;
-  local.DHNatal = 0.0;
-  const double t1 = MomentToCenturies(local);
-  SamplingGrid grid;
-  std::string error;
-  ASSERT_TRUE(MakeSamplingGrid(t1, t1 + 31 * OneDay, TimeStepIndexOf("1h"), grid, error)) << error;
-  LineList lines;
-  ASSERT_TRUE(CalculateHistory({TechniqueJob{LineSetupOf(*key2), TechniqueFactory(*key2, natal, local, grid.step)}},
-                               NatalPointsOf(natal), grid, ProgramAspectMeasure(), nullptr, lines));
-  double culmination = 0;
-  for (const auto& line : lines)
-    for (const auto& e : line->Events())
-      if (e.kind == EventKind::ekCulmination && e.params.movingObject == 1 && e.params.natalObject == 7 &&
-          e.params.aspect == 2)
-        culmination = e.T;
-  ASSERT_NE(culmination, 0.0);
-  EXPECT_NEAR(culmination, DateToCenturies(2026, 12, 18, 4 + 55 / 60.0), OneDay / 24);
-
-  // The root's own progressed moment for that target moment: where g - P(x) reaches the solar
-  // arc, P the root of the equation at x and g at birth.
-  const double lat = MomentLatitude(natal.Moment), lon = MomentLongitude(natal.Moment);
-  const double birth = MomentToCenturies(natal.Moment);
-  const double g = EclipticPointForMoment(SunAt(birth), 0.0, birth, lat, lon);
-  const double arc = ModReal(360, SunAt(culmination) - SunAt(birth));
-  auto lead = [&](double x) {
-    return AngleDifference(arc, ModReal(360, g - EclipticPointForMoment(SunAt(x), 0.0, x, lat, lon)));
-  };
-  double lo = birth + (culmination - birth) / TropicalYear - OneDay / 8, hi = lo + OneDay / 4;
-  ASSERT_LT(lead(lo), 0.0);
-  ASSERT_GT(lead(hi), 0.0);
-  for (int i = 0; i < 60; ++i) (lead(0.5 * (lo + hi)) < 0 ? lo : hi) = 0.5 * (lo + hi);
-  const double moon = ObjectLongitudeAt(1, lo, lon, lat);
-  // The progressed Moon moves 0.0008 degree per hour of the target moment.
-  EXPECT_LT(std::fabs(AngleDifference(ModReal(360, natal.GeoLong[7] + 60), moon)), 2e-4);
+  for (double packedLatitude : {65.01, 60.0}) {
+    ChartRecord natal;
+    natal.Moment.IYear = 2021;
+    natal.Moment.IMonth = 5;
+    natal.Moment.IDay = 10;
+    natal.Moment.DHNatal = 14.0;
+    natal.Moment.DGreen = 2.0;
+    natal.Moment.DLatitude = packedLatitude;
+    natal.Moment.DLongitude = 25.28;
+    natal.Mask.fill(0);
+    for (int o = 0; o <= 9; ++o) natal.Mask[static_cast<std::size_t>(o)] = 1;
+    CalcChart(natal, 0, Undefined);
+    MomentRecord from = natal.Moment, to = natal.Moment;
+    from.IYear = 2026;
+    to.IYear = 2045;
+    from.IMonth = to.IMonth = from.IDay = to.IDay = 1;
+    from.DHNatal = to.DHNatal = 0.0;
+    SamplingGrid grid;
+    std::string error;
+    ASSERT_TRUE(MakeSamplingGrid(MomentToCenturies(from), MomentToCenturies(to), TimeStepIndexOf("12h"), grid, error))
+        << error;
+    LineList lines;
+    ASSERT_TRUE(CalculateHistory({TechniqueJob{LineSetupOf(*key2), TechniqueFactory(*key2, natal, from, grid.step)}},
+                                 NatalPointsOf(natal), grid, ProgramAspectMeasure(), nullptr, lines));
+    const double lat = MomentLatitude(natal.Moment), lon = MomentLongitude(natal.Moment);
+    const double birth = MomentToCenturies(natal.Moment);
+    int culminations = 0;
+    double moonSextileUranus = 0;
+    for (const auto& line : lines) {
+      for (const auto& e : line->Events()) {
+        if (e.kind != EventKind::ekCulmination) continue;
+        ++culminations;
+        const auto& p = e.params;
+        if (p.movingObject == 1 && p.natalObject == 7 && p.aspect == 2 && moonSextileUranus == 0)
+          moonSextileUranus = e.T;
+        const double x = RootProgressedMoment(birth, e.T, lat, lon);
+        ASSERT_FALSE(std::isnan(x)) << e.T;
+        const double moved = ObjectLongitudeAt(p.movingObject, x, lon, lat);
+        const double off = ProgramAspectMeasure().SignedDistance(
+            p.aspect, moved, natal.GeoLong[static_cast<std::size_t>(p.natalObject)]);
+        EXPECT_LT(std::fabs(off) * 3600.0, 30.0)
+            << packedLatitude << ": object " << p.movingObject << " aspect " << p.aspect << " natal "
+            << p.natalObject << " at T " << e.T;
+      }
+    }
+    EXPECT_GT(culminations, 50) << packedLatitude;
+    if (packedLatitude == 65.01) {
+      EXPECT_NEAR(moonSextileUranus, DateToCenturies(2026, 12, 18, 4 + 55 / 60.0), OneDay / 24);
+    }
+  }
   ResetSettings();
 }
 
