@@ -89,21 +89,25 @@ Setup& TheSetup() {
   return s;
 }
 
-// Samples of one technique one minute apart from the start of the year, as one thread of a
-// calculation takes them: in runs of 32, the pieces of a long calculation.
-void RunSamples(benchmark::State& state, const TScan& scan, bool interpolate = true) {
+// Samples of a moved-chart computer one minute apart from the start of the year, as one
+// thread of a calculation takes them: in runs of 32, the pieces of a long calculation.
+void RunComputer(benchmark::State& state, MovedChartComputer& computer) {
   Setup& s = TheSetup();
-  auto computer = s.Computer(scan, interpolate);
   MovedPositions pos;
   double t = s.t1;
   std::int64_t i = 0;
   for (auto _ : state) {
-    if (i++ % 32 == 0) computer->StartRun();
+    if (i++ % 32 == 0) computer.StartRun();
     pos.Clear();
-    computer->ComputeAt(t, pos);
+    computer.ComputeAt(t, pos);
     benchmark::DoNotOptimize(pos);
     t += s.minuteGrid.step;
   }
+}
+
+// The same for one technique of the benchmark birth.
+void RunSamples(benchmark::State& state, const TScan& scan, bool interpolate = true) {
+  RunComputer(state, *TheSetup().Computer(scan, interpolate));
 }
 
 void BM_TransitSample(benchmark::State& state) { RunSamples(state, TheSetup().shipped.Items(0)); }
@@ -147,17 +151,7 @@ void BM_DiurnalKeySampleAtLatitude(benchmark::State& state) {
   CalcChart(natal, 0, Undefined);
   MomentRecord local = s.local;
   local.DLatitude = latitude;
-  auto computer = TechniqueFactory(scan, natal, local, s.minuteGrid.step)();
-  MovedPositions pos;
-  double t = s.t1;
-  std::int64_t i = 0;
-  for (auto _ : state) {
-    if (i++ % 32 == 0) computer->StartRun();
-    pos.Clear();
-    computer->ComputeAt(t, pos);
-    benchmark::DoNotOptimize(pos);
-    t += s.minuteGrid.step;
-  }
+  RunComputer(state, *TechniqueFactory(scan, natal, local, s.minuteGrid.step)());
 }
 BENCHMARK(BM_DiurnalKeySampleAtLatitude)->Arg(55)->Arg(62)->Arg(66)->Arg(78);
 
