@@ -107,8 +107,8 @@ TEST(ProgressionKeys, KeyedResultsAreFiniteEverywhere) {
 
 // The progressed moment of key 2 moves on with the target moment for every birth at every
 // latitude: never back, and never by the day between one turn of the key quantity and the
-// next. Day by day over 20 years, as a calculation's samples come (a kept solver, a run every
-// 32 samples); first the birth in a polar night whose progressed Moon went back into the sign
+// next. Day by day over 20 years, as a calculation's samples come (a kept solver on the
+// interpolated Sun, a run every 32 samples); first the birth in a polar night whose progressed Moon went back into the sign
 // it had left, twice a year: 21.12.1990 12:00 zone +1 at 78 08'N 15 23'E. Then births at local
 // noon and midnight at the solstices, where the Sun stays up or down all day beyond the polar
 // circles, and around rising and setting at the equinoxes, from the equator to 89 degrees.
@@ -134,7 +134,7 @@ TEST(ProgressionKeys, DiurnalProgressedMomentNeverGoesBack) {
   for (const Case& c : cases) {
     const double birth = DateToCenturies(1990, c.month, c.day, c.hourUT);
     const double start = DateToCenturies(2026, 1, 1, 0.0);
-    KeyedTimeSolver solver(opt);
+    KeyedTimeSolver solver(std::make_shared<InterpolatedEphemeris>(opt), c.stepDays * OneDay);
     double previous = 0, back = 0, largest = 0;
     const int n = c.years * 365 / c.stepDays;
     for (int i = 0; i < n; ++i) {
