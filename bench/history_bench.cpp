@@ -89,21 +89,25 @@ Setup& TheSetup() {
   return s;
 }
 
-// Samples of one technique one minute apart from the start of the year, as one thread of a
-// calculation takes them: in runs of 32, the pieces of a long calculation.
-void RunSamples(benchmark::State& state, const TScan& scan, bool interpolate = true) {
+// Samples of a moved-chart computer one minute apart from the start of the year, as one
+// thread of a calculation takes them: in runs of 32, the pieces of a long calculation.
+void RunComputer(benchmark::State& state, MovedChartComputer& computer) {
   Setup& s = TheSetup();
-  auto computer = s.Computer(scan, interpolate);
   MovedPositions pos;
   double t = s.t1;
   std::int64_t i = 0;
   for (auto _ : state) {
-    if (i++ % 32 == 0) computer->StartRun();
+    if (i++ % 32 == 0) computer.StartRun();
     pos.Clear();
-    computer->ComputeAt(t, pos);
+    computer.ComputeAt(t, pos);
     benchmark::DoNotOptimize(pos);
     t += s.minuteGrid.step;
   }
+}
+
+// The same for one technique of the benchmark birth.
+void RunSamples(benchmark::State& state, const TScan& scan, bool interpolate = true) {
+  RunComputer(state, *TheSetup().Computer(scan, interpolate));
 }
 
 void BM_TransitSample(benchmark::State& state) { RunSamples(state, TheSetup().shipped.Items(0)); }
@@ -124,6 +128,32 @@ void BM_TechniqueSample(benchmark::State& state) {
   RunSamples(state, scan, state.range(1) != 0);
 }
 BENCHMARK(BM_TechniqueSample)->ArgsProduct({benchmark::CreateDenseRange(0, ShippedTechniques - 1, 1), {1, 0}});
+
+// Key 2's progressions (the shipped technique) for the benchmark birth moved to other
+// latitudes: up to 62 degrees the diurnal position is the root of its equation all year round;
+// at 66 and 78 the root is bridged near rising and setting, and where the Sun does not set or
+// rise; under the midnight Sun and in the polar night the quantity moves on unevenly through the
+// day, and the follower gives way to the search more often.
+void BM_DiurnalKeySampleAtLatitude(benchmark::State& state) {
+  Setup& s = TheSetup();
+  const int latitude = static_cast<int>(state.range(0));
+  int index = -1;
+  for (int i = 0; i < s.shipped.Count(); ++i)
+    if (s.shipped.Items(i).Params.TimeConvName == "ANALITIC_PROGRESSION" && s.shipped.Items(i).Params.AdditionalI == 2)
+      index = i;
+  if (index < 0) {
+    state.SkipWithError("the techniques file has no progressions on key 2");
+    return;
+  }
+  const TScan& scan = s.shipped.Items(index);
+  ChartRecord natal = s.natal;
+  natal.Moment.DLatitude = latitude;
+  CalcChart(natal, 0, Undefined);
+  MomentRecord local = s.local;
+  local.DLatitude = latitude;
+  RunComputer(state, *TechniqueFactory(scan, natal, local, s.minuteGrid.step)());
+}
+BENCHMARK(BM_DiurnalKeySampleAtLatitude)->Arg(55)->Arg(62)->Arg(66)->Arg(78);
 
 // The reference: the Sun, the Moon, eight planets and Placidus cusps for one moment.
 void BM_SwissEphemerisSample(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "viewer/progkeys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -241,40 +242,124 @@ double EclipticPointForMoment(double lambda, double beta, double T, double latit
 
 namespace {
 
-// The Sun's place in its day-and-night circle in equal quarter arcs: 270 at the upper
-// culmination, 360 (= 0) and 180 at rising and setting, 90 at the lower culmination, each arc
-// divided evenly by hour angle. h is the hour angle (degrees, west positive), r = tan phi tan
-// delta. Where the Sun does not rise or set (|r| >= 1) the whole day is one arc and the position
-// moves on by half a turn where the Sun comes nearest the horizon.
-double QuarterArcPosition(double h, double r) {
-  const double dsa = r >= 1.0 ? 180.0 : r <= -1.0 ? 0.0 : std::acos(-r) / Rad;  // semi-diurnal arc
-  const double west = Mod360(h + 180.0) - 180.0;  // -180..180
-  if (dsa > 0.0 && std::fabs(west) <= dsa) return Mod360(270.0 - 90.0 * west / dsa);
-  const double past = Mod360(h);  // from the upper culmination, dsa..360 - dsa below the horizon
-  return Mod360(180.0 - 90.0 * (past - dsa) / (180.0 - dsa));
+// Beyond |tan phi tan delta| = pi / sqrt(pi^2 + 4) the solution curve of the diurnal-position
+// equation folds back where the Sun crosses the horizon, and the equation's first root jumps.
+constexpr double FoldLimit = 0.8435636080687686;
+// Where |rho T| (below) passes this, the curve runs nearly level in the hour angle, and the
+// change of the Sun's declination through the day would carry the position back. Within it the
+// hour angle keeps the lead at every latitude up to 89: the declination's share there is under
+// half of the hour angle's even at the smallest declinations that keep the Sun up all day, near
+// the equinoxes, where it changes fastest.
+constexpr double LevelLimit = 0.99;
+// The steepest fall of a bridge between two stretches of the curve, degrees of position per
+// degree of hour angle (the Sun's own position falls by about one).
+constexpr double MaxBridgeSlope = 20.0;
+
+// The solution curve of the diurnal-position equation that follows the Sun through its day, for
+// rho = tan phi tan delta > 0: the equation is cos(h + P) = rho T(P), T(P) = 1 - |P - 180| / 90
+// (-1 at rising, P = 0; 1 at setting, P = 180; 0 at the culminations), and the Sun's curve is
+// its side where sin(h + P) <= 0; the other side holds roots that belong to no time of the day.
+// The hour angle h (degrees, not reduced) at which the curve passes the position P in 0..360.
+double CurveHourAngle(double P, double rho) {
+  const double c = std::clamp(rho * (1.0 - std::fabs(P - 180.0) / 90.0), -1.0, 1.0);
+  return -P - std::acos(c) / Rad;
 }
 
-double KeyPointLongitude(double T, double latitude, double longitude, BodyPositionSource& bodies) {
-  // The root of the diurnal-position equation follows the equal quarter arcs closely (within a
-  // degree) while the Sun's day and night are of fair length, |r| <= 0.6 (up to latitude 54
-  // all year round), and is used there unchanged. Towards the polar day and night its first
-  // root jumps to and fro (from |r| = 0.85 on), and the key loses its solution: the position
-  // passes over into the quarter arcs themselves between |r| = 0.6 and 0.8, continuous and
-  // moving on through the whole day at every latitude.
-  constexpr double BlendFrom = 0.6, BlendTo = 0.8;
+// The position between lo and hi at which the curve passes the hour angle h, the curve's hour
+// angle falling from lo to hi; to the last bit.
+double CurvePosition(double h, double rho, double lo, double hi) {
+  for (int pass = 0; pass < 64; ++pass) {
+    const double m = 0.5 * (lo + hi);
+    if (m <= lo || m >= hi) break;
+    if (CurveHourAngle(m, rho) > h) lo = m;
+    else hi = m;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The position for rho > FoldLimit and the hour angle h reduced to -180..180 where the root of
+// the equation does not follow the Sun's curve; NaN where it does. The curve has a stretch
+// through the day, around the upper culmination (P from 270 - 90 tauA to 270 + 90 tauA), and
+// while rho < pi / 2 one through the night, around the lower culmination (P from 90 - 90 tau to
+// 90 + 90 tau). Past their ends it folds back (and the first root jumps between its branches),
+// breaks off (where the Sun does not set) or runs level. Between the stretches, at setting and,
+// mirrored (P(-h) = 180 - P(h)), at rising, the position passes linearly from the one stretch to
+// the other: from where the day's stretch ends to where the night's begins or, where the two
+// overlap in hour angle, over their overlap. On the night's stretch, where the Sun still stands
+// above the horizon the root belongs to the day's branch, and the curve's own position is taken.
+double FoldBridge(double h, double rho) {
+  const double failed = std::nan("");
+  const double a = std::fabs(h);
+  const double tauA = std::min(1.0, LevelLimit / rho);
+  const double dayEnd = 270.0 - 90.0 * tauA;
+  const double dayEndAt = 360.0 - dayEnd - std::acos(rho * tauA) / Rad;  // the hour angle there
+  double setting;
+  if (rho >= HalfPi) {
+    // No stretch through the night: from the day's stretch straight to its mirror image.
+    if (a < dayEndAt) return failed;
+    setting = dayEnd + (180.0 - 2.0 * dayEnd) * (a - dayEndAt) / (360.0 - 2.0 * dayEndAt);
+  } else {
+    // The night's stretch ends where the curve turns back, at |T| = tau.
+    const double tau = std::min(std::sqrt(1.0 / (rho * rho) - 4.0 / (Pi * Pi)), LevelLimit / rho);
+    const double nightStart = 90.0 + 90.0 * tau;
+    const double nightStartAt = 360.0 - nightStart - std::acos(rho * tau) / Rad;
+    double from = std::min(dayEndAt, nightStartAt), to = std::max(dayEndAt, nightStartAt);
+    // The widening below is at most half a turn over MaxBridgeSlope either way.
+    if (a < from - 180.0 / MaxBridgeSlope) return failed;
+    auto day = [&](double at) { return at == dayEndAt ? dayEnd : CurvePosition(at - 360.0, rho, dayEnd, 270.0); };
+    auto night = [&](double at) {
+      return at == nightStartAt ? nightStart : CurvePosition(at - 360.0, rho, 90.0, nightStart);
+    };
+    // Where the stretches end at nearly one hour angle some way apart in position, the bridge
+    // widens to either side so that it falls no steeper than MaxBridgeSlope.
+    const double widen = std::max(0.0, (day(from) - night(to)) / MaxBridgeSlope - (to - from)) / 2.0;
+    if (widen > 0.0) {
+      from = std::max(0.0, from - widen);
+      to = std::min(180.0, to + widen);
+    }
+    if (a < from) return failed;
+    if (a <= to) {
+      const double p1 = day(from), p2 = night(to);
+      setting = p1 + (p2 - p1) * (a - from) / (to - from);
+    } else {
+      if (rho < 1.0 && a > std::acos(-rho) / Rad) return failed;  // below the horizon: the root holds
+      setting = night(a);
+    }
+  }
+  return h >= 0.0 ? setting : 180.0 - setting;
+}
+
+// The Sun's diurnal position for the hour angle theta - alpha: the root of its equation
+// (EclipticPointForMoment) wherever that root follows the Sun's curve, continuous and moving on
+// through the day; elsewhere the bridges above.
+double SunDiurnalPosition(double ramc, double alpha, double delta, double latitude) {
+  const double r = std::tan(latitude * Rad) * std::tan(delta * Rad);
+  if (std::fabs(r) > FoldLimit && std::isfinite(r)) {
+    // A negative r is the positive one half a day and half a turn on: P(h, -r) = P(h - 180, r) + 180.
+    const double H = ramc - alpha;
+    const double bridged = r > 0.0 ? FoldBridge(Mod360(H + 180.0) - 180.0, r)
+                                   : FoldBridge(Mod360(H) - 180.0, -r) + 180.0;
+    if (!std::isnan(bridged)) return Mod360(bridged);
+  }
+  return DiurnalPosition(ramc, alpha, delta, latitude);
+}
+
+// The Sun's diurnal position at T and the hour angle it belongs to.
+struct SunDiurnal {
+  double position;   // 0..360, Undefined where the equation has no root
+  double hourAngle;  // degrees, 0..360
+};
+
+SunDiurnal KeyPoint(double T, double latitude, double longitude, BodyPositionSource& bodies) {
   const double lambda = SunLongitude(T, bodies);
   const double ramc = 15.0 * LocalSiderealTime(T, longitude);
   double alpha = 0, delta = 0;
   EclipticToRaDec(lambda, 0.0, T, alpha, delta);
-  const double r = std::tan(latitude * Rad) * std::tan(delta * Rad);
-  const double a = std::fabs(r);
-  if (!(a > BlendFrom)) return DiurnalPosition(ramc, alpha, delta, latitude);
-  const double quarter = QuarterArcPosition(ramc - alpha, r);
-  if (a >= BlendTo) return quarter;
-  const double root = DiurnalPosition(ramc, alpha, delta, latitude);
-  if (IsUndefined(root)) return quarter;
-  const double w = (a - BlendFrom) / (BlendTo - BlendFrom);
-  return Mod360(root + w * AngleDifference(root, quarter));
+  return {SunDiurnalPosition(ramc, alpha, delta, latitude), Mod360(ramc - alpha)};
+}
+
+double KeyPointLongitude(double T, double latitude, double longitude, BodyPositionSource& bodies) {
+  return KeyPoint(T, latitude, longitude, bodies).position;
 }
 
 // An ecliptic point whose right ascension is taken with the obliquities of many moments.
@@ -308,33 +393,68 @@ double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sun
 
 namespace {
 
-// The key quantity of key 2 at x, each moment computed once per search (neighbouring cells of
-// the scan share their ends); NaN where it cannot be had.
+// What key 2 keeps of its reference moment B: the diurnal position g there and the Sun's hour
+// angle, with the position's offset from the one that the hour angle alone would give.
+struct KeyPointReference {
+  double birthT = 0;
+  double g = 0;
+  double hourAngle = 0;
+  double offset = 0;  // from 270 - hourAngle to g, -180..180
+};
+
+// The position's offset from 270 minus the hour angle: within a quarter turn or so either way.
+double PositionOffset(const SunDiurnal& p) { return AngleDifference(Mod360(270.0 - p.hourAngle), p.position); }
+
+// The key quantity of key 2 at x for the solar arc l, each moment computed once per search
+// (the search comes back to its points at once); NaN where it cannot be had. With it the
+// quantity's lead over the arc counted in whole turns (`Ahead`): the hour angle's turns since
+// the reference moment, each about a day, less the position's offset, against the solar arc's
+// turns, each about a year. That lead grows steadily with x, and the progressed moment is where
+// it passes 0; the arc is reached on other days too, by the turns before and after.
 class KeyPointQuantity {
  public:
-  KeyPointQuantity(double g, double latitude, double longitude, BodyPositionSource& bodies)
-      : g_(g), latitude_(latitude), longitude_(longitude), bodies_(bodies) {}
-  double operator()(double x) {
-    const std::size_t kept = std::min(count_, known_.size());
-    for (std::size_t k = 0; k < kept; ++k)
-      if (known_[k].first == x) return known_[k].second;
-    const double p = KeyPointLongitude(x, latitude_, longitude_, bodies_);
-    const double q = IsUndefined(p) ? std::nan("") : Mod360(g_ - p);
-    known_[count_++ % known_.size()] = {x, q};
-    return q;
+  KeyPointQuantity(const KeyPointReference& ref, double targetT, double l, double latitude, double longitude,
+                   BodyPositionSource& bodies)
+      : ref_(ref), l_(l), latitude_(latitude), longitude_(longitude), bodies_(bodies) {
+    const double meanArc = 360.0 * (targetT - ref.birthT) / (OneDay * TropicalYear);
+    arc_ = meanArc + AngleDifference(Mod360(meanArc), l);
   }
+  double operator()(double x) { return Find(x).q; }
+  double Ahead(double x) { return Find(x).ahead; }
 
  private:
-  double g_, latitude_, longitude_;
+  struct Known {
+    double x = 0, q = 0, ahead = 0;
+  };
+  const Known& Find(double x) {
+    const std::size_t kept = std::min(count_, known_.size());
+    for (std::size_t k = 0; k < kept; ++k)
+      if (known_[k].x == x) return known_[k];
+    Known& v = known_[count_++ % known_.size()];
+    v.x = x;
+    const SunDiurnal p = KeyPoint(x, latitude_, longitude_, bodies_);
+    if (IsUndefined(p.position)) {
+      v.q = v.ahead = std::nan("");
+      return v;
+    }
+    v.q = Mod360(ref_.g - p.position);
+    const double meanTurns = 360.0 * (x - ref_.birthT) / OneDay;
+    const double hourAngle = meanTurns + AngleDifference(Mod360(meanTurns), Mod360(p.hourAngle - ref_.hourAngle));
+    const double lifted = hourAngle - PositionOffset(p) + ref_.offset;
+    const double d = AngleDifference(l_, v.q);
+    v.ahead = d + 360.0 * std::nearbyint((lifted - arc_ - d) / 360.0);
+    return v;
+  }
+
+  const KeyPointReference& ref_;
+  double l_, arc_ = 0, latitude_, longitude_;
   BodyPositionSource& bodies_;
-  // The latest moments and their quantities (the scan's cell ends come back at most once, at
-  // once).
-  std::array<std::pair<double, double>, 48> known_{};
+  std::array<Known, 48> known_{};
   std::size_t count_ = 0;
 };
 
 constexpr double KeyGrid = OneDay / 96.0;  // 15 minutes
-constexpr int KeyCells = 96;               // a day to either side
+constexpr int KeyCells = 192;              // two days to either side
 constexpr int KeyBisections = 26;          // to below a millisecond
 
 // Whether the quantity, moving on from qa to qb, reaches the arc l on the way. A forward move
@@ -360,31 +480,47 @@ double BisectKeyCell(double lo, double hi, double qlo, double l, KeyPointQuantit
   return 0.5 * (lo + hi);
 }
 
-// The progressed moment of key 2: the moment nearest the first guess at which the key quantity,
-// moving on through the day, reaches the solar arc l, found on a grid of 15 minutes to either
-// side and bisected. Under the midnight Sun and in the polar night the quantity moves on by half
-// a turn at once, and an arc that falls into that step is reached at the step itself; so the
-// progressed moment never jumps from one target moment to the next. NaN when no cell within a
-// day reaches the arc.
+// The progressed moment of key 2: the moment at which the key quantity's lead over the solar arc
+// passes 0, in the cell of a grid of 15 minutes from the first guess that holds it (found by
+// steps doubling away from the first guess, then halving), and bisected there. The lead grows
+// with the moment, so later target moments never get earlier progressed moments; where the
+// quantity moves on through the day unevenly, the arc is also reached by other turns, nearer
+// the first guess. NaN when the lead does not pass 0 within two days.
 double ScanKeyPointTime(double firstGuess, double l, KeyPointQuantity& q) {
-  for (int i = 0; i < KeyCells; ++i) {
-    for (int side : {1, -1}) {
-      const double lo = firstGuess + (side > 0 ? i : -i - 1) * KeyGrid;
-      const double hi = lo + KeyGrid;
-      const double qlo = q(lo);
-      const double qhi = q(hi);
-      if (std::isnan(qlo) || std::isnan(qhi) || !Reaches(l, qlo, qhi)) continue;
-      return BisectKeyCell(lo, hi, qlo, l, q);
+  const double failed = std::nan("");
+  auto ahead = [&](int cell) { return q.Ahead(firstGuess + cell * KeyGrid); };
+  int behind = 0, reached = 0;  // ahead(behind) < 0 <= ahead(reached)
+  const double first = ahead(0);
+  if (std::isnan(first)) return failed;
+  const int direction = first < 0 ? 1 : -1;
+  for (int step = 1;; step *= 2) {
+    const int from = direction > 0 ? behind : reached;
+    const int next = std::clamp(from + direction * step, -KeyCells, KeyCells);
+    const double v = ahead(next);
+    if (std::isnan(v)) return failed;
+    if ((v < 0) == (direction > 0)) {
+      if (next == from || std::abs(next) == KeyCells) return failed;
+      (direction > 0 ? behind : reached) = next;
+    } else {
+      (direction > 0 ? reached : behind) = next;
+      break;
     }
   }
-  return std::nan("");
+  while (reached - behind > 1) {
+    const int mid = behind + (reached - behind) / 2;
+    const double v = ahead(mid);
+    if (std::isnan(v)) return failed;
+    (v < 0 ? behind : reached) = mid;
+  }
+  const double lo = firstGuess + behind * KeyGrid;
+  const double qlo = q(lo);
+  if (std::isnan(qlo)) return failed;
+  return BisectKeyCell(lo, lo + KeyGrid, qlo, l, q);
 }
 
 // The quantity gains about a turn per day of progressed time.
 constexpr double KeyRate = 360.0 / OneDay;  // degrees per century
 constexpr double Second = OneDay / 86400.0;
-// The followed crossing is taken within a quarter of a day of the first guess (see below).
-constexpr double FollowReach = OneDay / 4.0;
 // A correction this small ends the search: the secant slope is good to a small part of itself,
 // so the crossing is then known to well under a microsecond. It is above the noise of the
 // quantity's own root (about 1e-7 degree, 30 microseconds of progressed time).
@@ -393,30 +529,34 @@ constexpr double FollowSettled = 1e-4 * Second;
 constexpr double MinSlopeBase = 5e-3 * Second;
 constexpr double MaxSlopeBase = KeyGrid;
 constexpr int MaxFollowPasses = 8;
+// The follower's slope stays within this factor of a turn per day either way.
+constexpr double MaxFollowedRate = 64.0;
 
 // The same search started from the last one, for a target moment after or near it: a secant
 // on the key quantity follows the crossing from where the last search found it, with the slope
-// measured there, so that a run usually computes the quantity once per sample. The quantity
-// moves on through the day monotonically, by steps of half a turn at most, and gains a turn in
-// about a day; so the crossings of one arc lie about a day apart, and a crossing within a
-// quarter of a day of the first guess is the one nearest it, in the cell the scan would take.
-// NaN when the secant does not settle there; the scan then decides.
-double FollowKeyPointTime(double firstGuess, double l, KeyedTimeSolver::KeyPointHint& hint,
-                          KeyPointQuantity& q) {
+// measured there, so that a run usually computes the quantity once per sample. The crossings of
+// one arc lie about a day apart, and the one sought is where the quantity's lead over the arc,
+// counted in turns, is 0 (well within half a turn of it where the secant settles). NaN when the
+// secant does not settle on it; the scan then decides.
+double FollowKeyPointTime(double l, KeyedTimeSolver::KeyPointHint& hint, KeyPointQuantity& q) {
   const double failed = std::nan("");
   double x = hint.result + AngleDifference(hint.l, l) / hint.slope;
   for (int pass = 0; pass < MaxFollowPasses; ++pass) {
-    if (!(std::fabs(x - firstGuess) <= FollowReach)) return failed;
     const double qx = q(x);
     if (std::isnan(qx)) return failed;
+    // A crossing of another turn of the arc is not the one sought.
+    if (!(std::fabs(q.Ahead(x)) < 180.0)) return failed;
     if (hint.anchored) {
       const double base = x - hint.anchorX;
       if (std::fabs(base) > MaxSlopeBase) {
         hint.anchored = hint.measured = false;
       } else if (std::fabs(base) >= MinSlopeBase) {
         const double slope = AngleDifference(hint.anchorQ, qx) / base;
-        // Far from a turn per day the quantity is not moving on steadily here.
-        if (!(slope > KeyRate / 8.0 && slope < KeyRate * 8.0)) return failed;
+        // The quantity moves on unevenly through the day where the Sun's day or night is long
+        // (down to a sixteenth of a turn per day through the day near the poles, tens of turns
+        // per day across the bridges and around the lower culmination under the midnight
+        // Sun), but far beyond that it is not moving on steadily here.
+        if (!(slope > KeyRate / MaxFollowedRate && slope < KeyRate * MaxFollowedRate)) return failed;
         hint.slope = slope;
         hint.measured = true;
         hint.anchored = false;
@@ -430,8 +570,7 @@ double FollowKeyPointTime(double firstGuess, double l, KeyedTimeSolver::KeyPoint
     const double step = -AngleDifference(l, qx) / hint.slope;
     if (!std::isfinite(step) || std::fabs(step) > KeyGrid) return failed;
     x += step;
-    if (hint.measured && std::fabs(step) <= FollowSettled)
-      return std::fabs(x - firstGuess) <= FollowReach ? x : failed;
+    if (hint.measured && std::fabs(step) <= FollowSettled) return x;
   }
   return failed;
 }
@@ -480,8 +619,14 @@ double KeyedTimeSolver::SolveAt(int level, int key, double birthT, double target
     ref.latitude = latitude;
     ref.longitude = longitude;
     if (key == 1) ref.g = MidheavenAt(birthT, longitude);
-    else if (key == 2) ref.g = KeyPointLongitude(birthT, latitude, longitude, direct_);
-    else ref.g = SiderealTimeKey(birthT, longitude);
+    else if (key == 2) {
+      const SunDiurnal p = KeyPoint(birthT, latitude, longitude, direct_);
+      ref.g = p.position;
+      ref.hourAngle = p.hourAngle;
+      ref.offset = IsUndefined(p.position) ? 0.0 : PositionOffset(p);
+    } else {
+      ref.g = SiderealTimeKey(birthT, longitude);
+    }
     ref.sunB = SunLongitude(birthT, direct_);
     const EclipticPoint mc(ref.g), sun(ref.sunB);
     ref.cosG = mc.cosL, ref.sinG = mc.sinL, ref.cosSunB = sun.cosL, ref.sinSunB = sun.sinL;
@@ -494,12 +639,15 @@ double KeyedTimeSolver::SolveAt(int level, int key, double birthT, double target
   const EclipticPoint mcB(ref.cosG, ref.sinG), sunAtB(ref.cosSunB, ref.sinSunB);
   const double l = Mod360(SunLongitude(targetT, target) - sunB);
   const double firstGuess = key == 3 ? birthT + (targetT - birthT) / 366.2422 : linear;
-  // Key 2 takes the moment nearest the first guess at which its quantity reaches the arc: the
-  // secant may settle a day off, and then the progressed moment would jump between samples.
+  // Key 2 takes the moment at which its quantity reaches the arc on the turn that the arc's own
+  // turns give: the secant may settle a day off, and the crossing nearest the first guess may
+  // belong to the turn before or after; either way the progressed moment would jump back and
+  // forth between samples.
   if (key == 2) {
-    KeyPointQuantity q(g, latitude, longitude, progressed);
+    const KeyPointReference keyRef{birthT, g, ref.hourAngle, ref.offset};
+    KeyPointQuantity q(keyRef, targetT, l, latitude, longitude, progressed);
     KeyPointHint& hint = keyPointHints_[static_cast<std::size_t>(level)];
-    double found = hint.valid ? FollowKeyPointTime(firstGuess, l, hint, q) : std::nan("");
+    double found = hint.valid ? FollowKeyPointTime(l, hint, q) : std::nan("");
     if (std::isnan(found)) {
       found = ScanKeyPointTime(firstGuess, l, q);
       hint = KeyPointHint{};

@@ -64,6 +64,7 @@ class KeyedTimeSolver {
     int key = 0;
     double birthT = 0, latitude = 0, longitude = 0;
     double g = 0;     // the key quantity's reference value
+    double hourAngle = 0, offset = 0;  // key 2: the Sun's hour angle, g's offset from 270 minus it
     double sunB = 0;  // the Sun at the reference moment
     double cosG = 1, sinG = 0, cosSunB = 1, sinSunB = 0;  // of g and sunB, for right ascensions
   };
@@ -77,7 +78,10 @@ class KeyedTimeSolver {
 double SolarKeyQuantity(double longitude, double x, double mcAtBirth, double sunAtBirth);
 
 // Key 2: the Sun's diurnal position at T (0 rising, 270 upper culmination, 180 setting,
-// 90 lower culmination), 0..360.
+// 90 lower culmination), 0..360: EclipticPointForMoment of the Sun wherever that root follows
+// the Sun through its day; where it jumps (near rising and setting from |tan(lat) tan(decl)| =
+// 0.8436 on, around the culmination nearest the horizon where the Sun does not set or rise),
+// the position passes steadily over from the root's last such value to its next.
 double KeyPointLongitude(double T, double latitude, double longitude);
 
 // Key 3: sidereal time in degrees, not reduced; only differences are meaningful.

@@ -88,8 +88,8 @@ TEST_P(EngineInterpolation, ShippedTechniqueGivesTheDirectLinesAndEvents) {
   ASSERT_EQ(scans.Count(), 21);
   for (int i = 0; i < scans.Count(); ++i) scans.Items(i).Use = i == GetParam();
   RecordProperty("technique", scans.Items(GetParam()).SectionName);
-  // Saint Petersburg: the Sun's day and night there reach the blend of key 2's diurnal
-  // position with its quarter arcs.
+  // Saint Petersburg: far north, where the Sun's day and night are long and short, though short
+  // of the latitudes where key 2's diurnal position leaves the root of its equation.
   const ChartRecord natal = testing::Natal();
 #if defined(__SANITIZE_ADDRESS__)
   const double days = 10.0;  // the sanitizer build checks memory, on a shorter span
