@@ -2,6 +2,7 @@
 // the main window after start-up with and without the link file, Calculate, the details of a
 // line, Break during a long run, closing during a run and the enabling of "Print" and
 // "Diagram".
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,15 @@ class ProgramFolderTest : public ::testing::Test {
     t.start();
     while (program_->form1->Calculating() && t.elapsed() < ms) Wait(5);
     return !program_->form1->Calculating();
+  }
+  // "OrvaInterLink.$$$" of the three records.
+  void WriteLinkFile(const std::array<ChartLinkRecord, 3>& records) {
+    std::vector<unsigned char> bytes(3 * ChartLinkRecordSize);
+    for (std::size_t k = 0; k < records.size(); ++k)
+      WriteChartLinkRecord(records[k], std::span<unsigned char, ChartLinkRecordSize>(
+                                           bytes.data() + k * ChartLinkRecordSize, ChartLinkRecordSize));
+    std::ofstream(folder_ / "OrvaInterLink.$$$", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   // Lets the 300 ms timer run once.
   void LetTimerRun() { Wait(350); }
@@ -217,7 +227,7 @@ TEST_F(ProgramFolderTest, TheHighLatitudeQuestionIsAskedOnTheWindowThreadOnly) {
 
 TEST_F(ProgramFolderTest, TheLinkFileGivesTheStartMoment) {
   CopyData("OrvaS.scn");
-  std::vector<unsigned char> bytes(3 * ChartLinkRecordSize);
+  std::array<ChartLinkRecord, 3> records;
   const char* names[] = {"Anna", "Boris", "Transit now"};
   for (int k = 0; k < 3; ++k) {
     ChartLinkRecord r;
@@ -230,11 +240,9 @@ TEST_F(ProgramFolderTest, TheLinkFileGivesTheStartMoment) {
     r.Moment.DLatitude = 55.45;
     r.Moment.DLongitude = 37.35;
     r.AstName = names[k];
-    WriteChartLinkRecord(r, std::span<unsigned char, ChartLinkRecordSize>(
-                                bytes.data() + k * ChartLinkRecordSize, ChartLinkRecordSize));
+    records[k] = r;
   }
-  std::ofstream(folder_ / "OrvaInterLink.$$$", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteLinkFile(records);
   Start();
   ASSERT_NE(program_, nullptr);
   // The working set mirrors the three charts of the link file.
@@ -259,16 +267,14 @@ TEST_F(ProgramFolderTest, ALinkRecordNoChartHoldsIsRefusedWithOneMessage) {
   CopyData("OrvaS.scn");
   CopyData("OrvaFont.ttf");
   // Chart 0 at 23 h 75 m and chart 1 beyond the pole are refused; chart 2 is taken.
-  std::vector<unsigned char> bytes(3 * ChartLinkRecordSize);
+  std::array<ChartLinkRecord, 3> records;
   for (int k = 0; k < 3; ++k) {
     ChartLinkRecord r;
     r.Moment = {2020, 5, 17, k == 0 ? 23.75 : 10.3, 3.0, "Moscow", k == 1 ? 90.3 : 55.45, 37.35, 0.0};
     r.AstName = "Link " + std::to_string(k + 1);
-    WriteChartLinkRecord(r, std::span<unsigned char, ChartLinkRecordSize>(
-                                bytes.data() + k * ChartLinkRecordSize, ChartLinkRecordSize));
+    records[k] = r;
   }
-  std::ofstream(folder_ / "OrvaInterLink.$$$", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteLinkFile(records);
   Start();
   ASSERT_NE(program_, nullptr);
   EXPECT_EQ(ChartSlot(0).AstName, "NonName1");
