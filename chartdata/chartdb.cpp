@@ -716,6 +716,11 @@ FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std
   ChartDbKind kind = ChartDbFileKind(name);
   if (kind == ChartDbKind::None)
     return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
+  // A file that could not be read again is not written.
+  if (records.size() > ChartFileMaxEntries)
+    return FileResult::Fail("Cannot write \"" + name.string() + "\": " + std::to_string(records.size()) +
+                            " charts, more than the " + std::to_string(ChartFileMaxEntries) +
+                            " a chart file may hold; nothing was written");
   std::vector<FileEntry> entries;
   entries.reserve(records.size());
   for (const ChartDbRecord& r : records) entries.push_back({true, false, r, {}, "\r\n"});
@@ -801,6 +806,9 @@ FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbR
                                const ChartFileProgress& progress) {
   FileForRewrite file;
   if (FileResult read = ReadForRewrite(name, "nothing was added", file, progress); !read) return read;
+  if (file.entries.size() >= ChartFileMaxEntries)
+    return FileResult::Fail("\"" + name.string() + "\" holds as many entries as a chart file may hold (" +
+                            std::to_string(ChartFileMaxEntries) + "); nothing was added");
   // The charts as the file panel's list holds them once read.
   for (FileEntry& e : file.entries)
     if (e.isRecord) e.record.Loaded = 1;

@@ -170,8 +170,9 @@ FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<Cha
 FileResult CheckRecordFitsFile(const ChartDbRecord& record, const std::filesystem::path& name);
 
 // Rewrites the named file from the records (those with Status 6 left out), atomically. Fails, with
-// nothing written, when the name is of no kind, a text does not fit the kind
-// (CheckRecordFitsFile) or a ".TSJ" chart cannot be computed.
+// nothing written, when the name is of no kind, there are more records than a chart file may hold
+// (ChartFileMaxEntries), a text does not fit the kind (CheckRecordFitsFile) or a ".TSJ" chart
+// cannot be computed. `progress` hears of every record written.
 FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name,
                             const ChartFileProgress& progress = {});
 
@@ -189,8 +190,9 @@ FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::ve
 // file as it is, not on a list that may no longer mirror it; what the file holds is written back
 // as by DeleteChartDbRecords (".WDD" and ".QVM" records with Loaded 1, as the file panel's list
 // holds them), and only the new record is formatted: a new ".DDD" line ends as the file's lines do
-// (CR LF in a file without line ends). Refused when the file cannot be read to its end or a text of
-// the record does not fit the kind (CheckRecordFitsFile).
+// (CR LF in a file without line ends). Refused when the file cannot be read to its end, holds as
+// many entries as a chart file may, or a text of the record does not fit the kind
+// (CheckRecordFitsFile). `progress` hears of every entry read and written.
 FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record,
                                const ChartFileProgress& progress = {});
 

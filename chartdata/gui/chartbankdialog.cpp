@@ -46,6 +46,8 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   content->setObjectName("GroupBox1");
   CheckListBox1 = new QListWidget(content);
   CheckListBox1->setObjectName("CheckListBox1");
+  // One line each: a list of a whole chart file is laid out at once, not item by item.
+  CheckListBox1->setUniformItemSizes(true);
   (new QVBoxLayout(content))->addWidget(CheckListBox1);
   row->addWidget(content, 4);
 
@@ -144,9 +146,11 @@ void TWW_Standard_DB::FormShow() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       pass.Step(i, entries.size());
       if (!entries[i].ok) continue;
-      auto* item = new QListWidgetItem(Q(entries[i].record.AstName), CheckListBox1);
+      // Made whole before it joins the list, so that the list hears of it once.
+      auto* item = new QListWidgetItem(Q(entries[i].record.AstName));
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(Qt::Unchecked);
+      CheckListBox1->addItem(item);
       bank_.push_back(std::move(entries[i].record));
     }
   }

@@ -119,6 +119,8 @@ void TDATA_DLG::BuildPanel() {
   recordsTitle->addWidget(StaticText1);
   ListBox1 = new QListWidget(Panel1);
   ListBox1->setObjectName("ListBox1");
+  // One line each: a list of a whole chart file is laid out at once, not item by item.
+  ListBox1->setUniformItemSizes(true);
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   title->setBuddy(ListBox1);
   records->addLayout(recordsTitle);

@@ -1,6 +1,8 @@
 // The progress window of long passes over chart files.
 #include "chartdata/gui/chartfileprogress.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -8,8 +10,8 @@ namespace orva {
 
 namespace {
 
-// How often the windows are let repaint while the share stays the same.
-constexpr qint64 PumpIntervalMs = 100;
+// How often the windows are let repaint (each time costs a large list a layout of its items).
+constexpr qint64 PumpIntervalMs = 50;
 
 struct PassState {
   ChartFileProgressWindow window;
@@ -61,9 +63,11 @@ void ChartFilePass::Step(std::size_t done, std::size_t total) {
     ShowWindow();
   }
   const int percent = total == 0 ? 0 : static_cast<int>(std::min(done, total) * 100 / total);
-  if (percent == s.percent && s.pumped.elapsed() < PumpIntervalMs) return;
-  s.percent = percent;
-  if (s.window.Set) s.window.Set(percent);
+  if (percent != s.percent) {
+    s.percent = percent;
+    if (s.window.Set) s.window.Set(percent);
+  }
+  if (s.pumped.elapsed() < PumpIntervalMs) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   s.pumped.start();
 }

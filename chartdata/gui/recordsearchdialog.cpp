@@ -131,6 +131,8 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   right->addLayout(recordsTitle);
   ListBox2 = new QListWidget(this);
   ListBox2->setObjectName("ListBox2");
+  // One line each: a list of a whole chart file is laid out at once, not item by item.
+  ListBox2->setUniformItemSizes(true);
   right->addWidget(ListBox2, 1);
   row->addLayout(right, 2);
 

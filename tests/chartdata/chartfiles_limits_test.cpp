@@ -1,6 +1,7 @@
 // What a chart file may hold: files of more records, more or longer ".DDD" lines or more bytes
 // than a chart file holds are reported when they are opened, not read; every reader and rewrite
-// is refused for them, and the passes over a file tell how far they have come.
+// is refused for them, no file is written beyond the limit, and the passes over a file tell how far
+// they have come.
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,17 @@ TEST(ChartFileLimitsTest, AFileBeyondWhatAChartFileHoldsIsReportedAndNeitherRead
     EXPECT_EQ(added.message, f.OpenError() + "; nothing was added");
     EXPECT_EQ(fs::file_size(file), size);
   }
+  // A file at the limit takes no further chart, and no file is written that could not be read.
+  const std::string atLimit = ReadBytes(dir / "lines.ddd");
+  EXPECT_EQ(AppendChartDbRecord(dir / "lines.ddd", Chart("One more")).message,
+            "\"" + (dir / "lines.ddd").string() + "\" holds as many entries as a chart file may hold (250000); "
+            "nothing was added");
+  EXPECT_EQ(ReadBytes(dir / "lines.ddd"), atLimit);
+  EXPECT_EQ(WriteChartDbFile(std::vector<ChartDbRecord>(most + 1, Chart("Many")), dir / "many.qvm").message,
+            "Cannot write \"" + (dir / "many.qvm").string() +
+                "\": 250001 charts, more than the 250000 a chart file may hold; nothing was written");
+  EXPECT_FALSE(fs::exists(dir / "many.qvm"));
+
   // The favourites are read the same way.
   SparseFile(dir / FavoritesFileName, (most + 1) * ChartDbRecordSize);
   std::vector<ChartDbRecord> favourites;
