@@ -1,7 +1,8 @@
 // Chart files as the chart-file panel, the chart bank and the record search read them: a large
 // bank of 40,000 charts well within a second, a file of as many entries as a chart file may hold
 // (250,000 records or ".DDD" lines) in a few seconds, holding a few times the file's size, and a
-// file beyond that (2 GiB) refused at once, in well under a millisecond, whatever its kind.
+// file beyond that (2 GiB) refused at once, in well under a millisecond, whatever its kind. An add
+// to a ".TSJ" file, which computes every chart in it again, takes its time per chart.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,23 @@ void BM_ChartFileFindAtTheLimit(benchmark::State& state) {
     if (FileHoldsMatchingRecord(path.string(), "Нет такой", SearchContains, false)) state.SkipWithError("match");
 }
 BENCHMARK(BM_ChartFileFindAtTheLimit)->Unit(benchmark::kMillisecond);
+
+// The panel's add to a ".TSJ" file computes the positions of every chart in it again: the slowest
+// pass over a chart file, shown by the progress window (per chart; 10,000 charts here).
+void BM_ChartFileTsjAdd(benchmark::State& state) {
+  const fs::path path = MadeUpFile("add.tsj", 10000);
+  const std::string bytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    state.ResumeTiming();
+    if (!AppendChartDbRecord(path, BankChart(0))) state.SkipWithError("add");
+  }
+}
+BENCHMARK(BM_ChartFileTsjAdd)->Unit(benchmark::kMillisecond);
 
 // 2 GiB of zero bytes (a sparse file): refused by its size, without reading it.
 void BM_ChartFileRefuseTooLarge(benchmark::State& state) {
