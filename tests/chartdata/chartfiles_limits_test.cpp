@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using filetest::ReadBytes;
+using filetest::Record;
 using filetest::TempDir;
 using filetest::WriteBytes;
 
@@ -34,18 +35,6 @@ std::string Repeat(const std::string& s, std::size_t n) {
   out.reserve(s.size() * n);
   for (std::size_t i = 0; i < n; ++i) out += s;
   return out;
-}
-
-ChartDbRecord Chart(const char* name) {
-  ChartDbRecord r;
-  r.IYear = 1990;
-  r.IMonth = 6;
-  r.IDay = 1;
-  r.DHNatal = 12.0;
-  r.DLatitude = 55.45;
-  r.DLongitude = 37.35;
-  r.AstName = name;
-  return r;
 }
 
 TEST(ChartFileLimitsTest, AFileBeyondWhatAChartFileHoldsIsReportedAndNeitherReadNorRewritten) {
@@ -95,17 +84,17 @@ TEST(ChartFileLimitsTest, AFileBeyondWhatAChartFileHoldsIsReportedAndNeitherRead
     const std::uintmax_t size = fs::file_size(file);
     const FileResult deleted = DeleteChartDbRecords(file, {0});
     EXPECT_EQ(deleted.message, f.OpenError() + "; nothing was deleted");
-    const FileResult added = AppendChartDbRecord(file, Chart("Added"));
+    const FileResult added = AppendChartDbRecord(file, Record("Added", 1990));
     EXPECT_EQ(added.message, f.OpenError() + "; nothing was added");
     EXPECT_EQ(fs::file_size(file), size);
   }
   // A file at the limit takes no further chart, and no file is written that could not be read.
   const std::string atLimit = ReadBytes(dir / "lines.ddd");
-  EXPECT_EQ(AppendChartDbRecord(dir / "lines.ddd", Chart("One more")).message,
+  EXPECT_EQ(AppendChartDbRecord(dir / "lines.ddd", Record("One more", 1990)).message,
             "\"" + (dir / "lines.ddd").string() + "\" holds as many entries as a chart file may hold (250000); "
             "nothing was added");
   EXPECT_EQ(ReadBytes(dir / "lines.ddd"), atLimit);
-  EXPECT_EQ(WriteChartDbFile(std::vector<ChartDbRecord>(most + 1, Chart("Many")), dir / "many.qvm").message,
+  EXPECT_EQ(WriteChartDbFile(std::vector<ChartDbRecord>(most + 1, Record("Many", 1990)), dir / "many.qvm").message,
             "Cannot write \"" + (dir / "many.qvm").string() +
                 "\": 250001 charts, more than the 250000 a chart file may hold; nothing was written");
   EXPECT_FALSE(fs::exists(dir / "many.qvm"));
@@ -147,13 +136,13 @@ TEST(ChartFileLimitsTest, PassesTellHowFarTheyHaveComeToTheirLastStep) {
   for (const char* name : {"p.qvm", "p.ddd", "p.tsj"}) {
     SCOPED_TRACE(name);
     steps.clear();
-    ASSERT_TRUE(WriteChartDbFile({Chart("A"), Chart("B"), Chart("C")}, dir / name, progress));
+    ASSERT_TRUE(WriteChartDbFile({Record("A", 1990), Record("B", 1990), Record("C", 1990)}, dir / name, progress));
     EXPECT_TRUE(counted(3));
     std::vector<ChartDbEntry> entries;
     ASSERT_TRUE(ReadChartDbEntries(dir / name, entries, progress));
     EXPECT_TRUE(counted(3));
     // A rewrite reads every entry, then writes what is left in as many steps.
-    ASSERT_TRUE(AppendChartDbRecord(dir / name, Chart("D"), progress));
+    ASSERT_TRUE(AppendChartDbRecord(dir / name, Record("D", 1990), progress));
     EXPECT_EQ(steps.size(), 3u + 4u);
     EXPECT_TRUE(counted(6));
     ASSERT_TRUE(DeleteChartDbRecords(dir / name, {0, 1}, progress));
