@@ -546,6 +546,7 @@ std::string ChartDbFile::MeasureEntries() {
   const std::string tooLarge = "\"" + name_.string() + "\" is too large for a chart file (";
   const std::string notRead = "); it is not read";
   const std::string most = std::to_string(ChartFileMaxEntries);
+  const std::string tooManyLines = tooLarge + "more than " + most + " lines" + notRead;
   if (const std::size_t size = TypedRecordSize(kind_); size != 0) {
     entries_ = static_cast<std::size_t>(size_ / size);
     if (entries_ > ChartFileMaxEntries)
@@ -574,14 +575,13 @@ std::string ChartDbFile::MeasureEntries() {
       }
       if (length > 0) ++dddLines_;
       length = 0;
-      if (++entries_ > ChartFileMaxEntries)
-        return tooLarge + "more than " + most + " lines" + notRead;
+      if (++entries_ > ChartFileMaxEntries) return tooManyLines;
     }
   }
   if (std::ferror(file_)) return "Cannot read \"" + name_.string() + "\": " + std::strerror(errno);
   if (length > 0) {
     ++dddLines_;
-    if (++entries_ > ChartFileMaxEntries) return tooLarge + "more than " + most + " lines" + notRead;
+    if (++entries_ > ChartFileMaxEntries) return tooManyLines;
   }
   std::rewind(file_);
   return {};
@@ -594,7 +594,6 @@ bool ChartDbFile::ReadRest(std::string& bytes) {
   if (pos < 0) return false;
   // No further than the file reached when it was opened.
   const std::uint64_t left = size_ > static_cast<std::uint64_t>(pos) ? size_ - static_cast<std::uint64_t>(pos) : 0;
-  if (const std::size_t size = TypedRecordSize(kind_); size != 0 && left >= size) return false;
   bytes.resize(static_cast<std::size_t>(left));
   const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), file_);
   bytes.resize(n);

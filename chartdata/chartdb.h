@@ -121,8 +121,8 @@ class ChartDbFile {
   // ".DDD": the end of the line read last as it stands in the file: "\r\n", "\n" or "\r" (a line
   // ends at any of them), or empty for a last line without one.
   const std::string& LastLineEnd() const { return lastEnd_; }
-  // Everything from the read position to the end of the file: the bytes of a last, incomplete
-  // record of a typed file (false when more than a record's size is left: the file has grown).
+  // Everything from the read position to the end the file had when it was opened (behind the
+  // whole records of a typed file, the bytes of a last, incomplete record).
   bool ReadRest(std::string& bytes);
 
   // A read error happened since Open (an end of file reported then is not the end of the data).
