@@ -7,7 +7,7 @@
 #include <QTranslator>
 
 #include "chartdata/chartdb.h"
-#include "chartdata/gui/chartbankdialog.h"
+#include "chartdata/gui/chartfileprogress.h"
 #include "core/swehook.h"
 #include "viewer/gui/progresspicture.h"
 
@@ -31,17 +31,18 @@ std::unique_ptr<OrvaProgram> StartOrvaS(const std::string& programFolder) {
   // Swiss Ephemeris, when its runtime is installed; the program's own series otherwise.
   BindExternalEphemeris();
   auto program = StartProgram(programFolder, [] { CreateOperatingBase(); });
-  // A pass over the chart bank shows the bank's progress gauge of the start-up.
+  // A pass over the chart bank, and a long one over a chart file, shows the bank's progress gauge
+  // of the start-up.
   if (program) {
-    SetBankProgress({[] {
-                       if (ProgressPicture) ProgressPicture->show();
-                     },
-                     [](int percent) {
-                       if (ProgressPicture) ProgressPicture->SetProgress(percent);
-                     },
-                     [] {
-                       if (ProgressPicture) ProgressPicture->hide();
-                     }});
+    SetChartFileProgressWindow({[] {
+                                  if (ProgressPicture) ProgressPicture->show();
+                                },
+                                [](int percent) {
+                                  if (ProgressPicture) ProgressPicture->SetProgress(percent);
+                                },
+                                [] {
+                                  if (ProgressPicture) ProgressPicture->hide();
+                                }});
   }
   return program;
 }

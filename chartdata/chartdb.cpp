@@ -148,9 +148,13 @@ void AppendBytes(std::vector<std::uint8_t>& out, std::string_view bytes) {
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
+// `progress` hears of the entries written as the steps from `first` to `first` + `span` of `total`.
 FileResult BuildFileBytes(ChartDbKind kind, const std::vector<FileEntry>& entries, const std::string& tail,
-                          const std::filesystem::path& name, std::vector<std::uint8_t>& out) {
+                          const std::filesystem::path& name, std::vector<std::uint8_t>& out,
+                          const ChartFileProgress& progress, std::size_t first, std::size_t span,
+                          std::size_t total) {
   out.clear();
+  std::size_t written = 0;
   auto append = [&out](const unsigned char* p, std::size_t n) { out.insert(out.end(), p, p + n); };
   auto notComputed = [&name](const ChartDbRecord& r) {
     return FileResult::Fail("Cannot write \"" + name.string() + "\": the chart \"" + r.AstName +
@@ -161,6 +165,7 @@ FileResult BuildFileBytes(ChartDbKind kind, const std::vector<FileEntry>& entrie
     if (e.isRecord && !e.stored && e.record.Status != DeletedStatus)
       if (FileResult fits = CheckRecordFitsFile(e.record, name); !fits) return fits;
   for (const FileEntry& e : entries) {
+    if (progress) progress(first + ++written * span / entries.size(), total);
     if (!e.isRecord) {
       AppendBytes(out, e.raw);
       AppendBytes(out, e.lineEnd);
@@ -510,6 +515,9 @@ bool ChartDbFile::Open(const std::filesystem::path& name, ChartDbKind kind) {
   Close();
   failed_ = false;
   openError_.clear();
+  size_ = 0;
+  entries_ = 0;
+  dddLines_ = 0;
   kind_ = kind;
   name_ = name;
   if (kind == ChartDbKind::None) return true;
@@ -520,22 +528,76 @@ bool ChartDbFile::Open(const std::filesystem::path& name, ChartDbKind kind) {
     openError_ = why.message;
     return false;
   }
-  file_ = ::fdopen(fd, "rb");
+  struct stat st {};
+  file_ = ::fstat(fd, &st) == 0 ? ::fdopen(fd, "rb") : nullptr;
   if (file_ == nullptr) {
     openError_ = "Cannot open \"" + name.string() + "\": " + std::strerror(errno);
     ::close(fd);
     return false;
   }
-  return true;
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  openError_ = MeasureEntries();
+  if (openError_.empty()) return true;
+  Close();
+  return false;
+}
+
+std::string ChartDbFile::MeasureEntries() {
+  const std::string tooLarge = "\"" + name_.string() + "\" is too large for a chart file (";
+  const std::string notRead = "); it is not read";
+  const std::string most = std::to_string(ChartFileMaxEntries);
+  const std::string tooManyLines = tooLarge + "more than " + most + " lines" + notRead;
+  if (const std::size_t size = TypedRecordSize(kind_); size != 0) {
+    entries_ = static_cast<std::size_t>(size_ / size);
+    if (entries_ > ChartFileMaxEntries)
+      return tooLarge + std::to_string(entries_) + " records, at most " + most + notRead;
+    return {};
+  }
+  if (size_ > DddFileMaxBytes)
+    return tooLarge + std::to_string(size_) + " bytes, at most " + std::to_string(DddFileMaxBytes) + notRead;
+  // The lines as ReadRecord takes them: each ends at CR LF, LF or CR; a last one needs no end.
+  entries_ = 0;
+  dddLines_ = 0;
+  std::size_t length = 0;
+  bool afterCr = false;
+  std::vector<char> buffer(1 << 16);
+  for (std::size_t n = 0; (n = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0;) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      const bool crLf = afterCr && c == '\n';
+      afterCr = c == '\r';
+      if (crLf) continue;
+      if (c != '\n' && c != '\r') {
+        if (++length > DddLineMaxBytes)
+          return tooLarge + "line " + std::to_string(entries_ + 1) + " is longer than " +
+                 std::to_string(DddLineMaxBytes) + " bytes" + notRead;
+        continue;
+      }
+      if (length > 0) ++dddLines_;
+      length = 0;
+      if (++entries_ > ChartFileMaxEntries) return tooManyLines;
+    }
+  }
+  if (std::ferror(file_)) return "Cannot read \"" + name_.string() + "\": " + std::strerror(errno);
+  if (length > 0) {
+    ++dddLines_;
+    if (++entries_ > ChartFileMaxEntries) return tooManyLines;
+  }
+  std::rewind(file_);
+  return {};
 }
 
 bool ChartDbFile::ReadRest(std::string& bytes) {
   bytes.clear();
   if (file_ == nullptr) return false;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) bytes.append(buffer, n);
-  return !std::ferror(file_);
+  const long pos = std::ftell(file_);
+  if (pos < 0) return false;
+  // No further than the file reached when it was opened.
+  const std::uint64_t left = size_ > static_cast<std::uint64_t>(pos) ? size_ - static_cast<std::uint64_t>(pos) : 0;
+  bytes.resize(static_cast<std::size_t>(left));
+  const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), file_);
+  bytes.resize(n);
+  return n == left && !std::ferror(file_);
 }
 
 void ChartDbFile::Close() {
@@ -547,13 +609,13 @@ bool ChartDbFile::Eof() {
   if (file_ == nullptr) return true;
   std::size_t size = TypedRecordSize(kind_);
   if (size != 0) {
-    long pos = std::ftell(file_);
-    struct stat st {};
-    if (pos < 0 || ::fstat(::fileno(file_), &st) != 0) {
+    const long pos = std::ftell(file_);
+    if (pos < 0) {
       failed_ = true;
       return true;
     }
-    return static_cast<long long>(pos) + static_cast<long long>(size) > static_cast<long long>(st.st_size);
+    // The records the file held when it was opened, so that a file that grows stays within its cap.
+    return static_cast<std::uint64_t>(pos) + size > size_;
   }
   int c = std::getc(file_);
   if (c == EOF) {
@@ -566,33 +628,9 @@ bool ChartDbFile::Eof() {
 
 long ChartDbFile::RecordCount() {
   if (file_ == nullptr) return 0;
-  std::size_t size = TypedRecordSize(kind_);
-  if (size != 0) {
-    struct stat st {};
-    if (::fstat(::fileno(file_), &st) != 0) {
-      failed_ = true;
-      return 0;
-    }
-    std::rewind(file_);
-    return static_cast<long>(st.st_size / static_cast<off_t>(size));
-  }
   std::rewind(file_);
-  long count = 0;
-  std::size_t lineLength = 0;
-  // A line ends at CR, LF or CR LF; the empty line between CR and LF is no line of its own, and
-  // empty lines are not counted anyway.
-  for (int c; (c = std::getc(file_)) != EOF;) {
-    if (c == '\n' || c == '\r') {
-      if (lineLength > 0) ++count;
-      lineLength = 0;
-    } else {
-      ++lineLength;
-    }
-  }
-  if (lineLength > 0) ++count;
-  if (std::ferror(file_)) failed_ = true;
-  std::rewind(file_);
-  return count;
+  // ".DDD": the non-empty lines, as counted when the file was opened.
+  return TypedRecordSize(kind_) != 0 ? static_cast<long>(entries_) : dddLines_;
 }
 
 std::uint8_t ChartDbFile::ReadRecord(ChartDbRecord& record) {
@@ -622,7 +660,14 @@ std::uint8_t ChartDbFile::ReadRecord(ChartDbRecord& record) {
   }
   // A line ends at CR LF, LF or CR alone, whichever the file uses.
   int c = 0;
-  while ((c = std::getc(file_)) != EOF && c != '\n' && c != '\r') lastRaw_ += static_cast<char>(c);
+  while ((c = std::getc(file_)) != EOF && c != '\n' && c != '\r') {
+    // Longer than a line may be: the file has changed since it was opened.
+    if (lastRaw_.size() == DddLineMaxBytes) {
+      failed_ = true;
+      return ReadIoError;
+    }
+    lastRaw_ += static_cast<char>(c);
+  }
   if (c == EOF && std::ferror(file_)) return ReadIoError;
   if (c == '\n') {
     lastEnd_ = "\n";
@@ -640,7 +685,8 @@ std::uint8_t ChartDbFile::ReadRecord(ChartDbRecord& record) {
   return ReadOk;
 }
 
-FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<ChartDbEntry>& entries) {
+FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<ChartDbEntry>& entries,
+                              const ChartFileProgress& progress) {
   entries.clear();
   ChartDbKind kind = ChartDbFileKind(name);
   if (kind == ChartDbKind::None)
@@ -649,26 +695,39 @@ FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<Cha
   if (!file.Open(name, kind)) return FileResult::Fail(file.OpenError());
   const std::string failed = "Cannot read \"" + name.string() + "\" to its end";
   if (file.RecordCount() == 0) return file.Failed() ? FileResult::Fail(failed) : FileResult::Ok();
+  const std::size_t total = file.EntryCount();
+  entries.reserve(total);
   while (!file.Eof()) {
+    // No more than the file held when it was opened.
+    if (entries.size() == total) return FileResult::Fail(failed);
     ChartDbEntry e;
     std::uint8_t result = file.ReadRecord(e.record);
     if (result == ReadIoError) return FileResult::Fail(failed);
     e.ok = result == ReadOk;
     entries.push_back(std::move(e));
+    if (progress) progress(entries.size(), total);
   }
   return file.Failed() ? FileResult::Fail(failed) : FileResult::Ok();
 }
 
-FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name) {
+FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name,
+                            const ChartFileProgress& progress) {
   ChartDbKind kind = ChartDbFileKind(name);
   if (kind == ChartDbKind::None)
     return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
+  // A file that could not be read again is not written.
+  if (records.size() > ChartFileMaxEntries)
+    return FileResult::Fail("Cannot write \"" + name.string() + "\": " + std::to_string(records.size()) +
+                            " charts, more than the " + std::to_string(ChartFileMaxEntries) +
+                            " a chart file may hold; nothing was written");
   std::vector<FileEntry> entries;
   entries.reserve(records.size());
   for (const ChartDbRecord& r : records) entries.push_back({true, false, r, {}, "\r\n"});
   std::vector<std::uint8_t> bytes;
   // Everything, ".TSJ" positions included, is made before the file is touched.
-  if (FileResult built = BuildFileBytes(kind, entries, {}, name, bytes); !built) return built;
+  if (FileResult built = BuildFileBytes(kind, entries, {}, name, bytes, progress, 0, entries.size(), entries.size());
+      !built)
+    return built;
   return AtomicWriteFile(name, bytes);
 }
 
@@ -681,17 +740,24 @@ struct FileForRewrite {
   std::vector<FileEntry> entries;
   std::string tail;
   std::filesystem::path target;
+  std::size_t read = 0;  // the entries read; a progress hears of them, then of as many steps of writing
 };
 
-// Fails, with `nothing` in its message, unless the whole file reads.
-FileResult ReadForRewrite(const std::filesystem::path& name, const std::string& nothing, FileForRewrite& out) {
+// Fails, with `nothing` in its message, unless the whole file reads. `progress` hears of each entry
+// read as the first half of the rewrite's steps.
+FileResult ReadForRewrite(const std::filesystem::path& name, const std::string& nothing, FileForRewrite& out,
+                          const ChartFileProgress& progress) {
   out.kind = ChartDbFileKind(name);
   if (out.kind == ChartDbKind::None)
     return FileResult::Fail("\"" + name.string() + "\" is not a chart file (.QVM, .WDD, .TSJ or .DDD)");
   ChartDbFile file;
   if (!file.Open(name, out.kind)) return FileResult::Fail(file.OpenError() + "; " + nothing);
   const std::string failed = "Cannot read \"" + name.string() + "\" to its end; " + nothing;
+  out.read = file.EntryCount();
+  out.entries.reserve(out.read);
   while (!file.Eof()) {
+    // No more than the file held when it was opened.
+    if (out.entries.size() == out.read) return FileResult::Fail(failed);
     FileEntry e;
     std::uint8_t result = file.ReadRecord(e.record);
     if (result == ReadIoError) return FileResult::Fail(failed);
@@ -700,6 +766,7 @@ FileResult ReadForRewrite(const std::filesystem::path& name, const std::string& 
     e.raw = file.LastRawEntry();
     e.lineEnd = file.LastLineEnd();
     out.entries.push_back(std::move(e));
+    if (progress) progress(out.entries.size(), 2 * out.read);
   }
   if (file.Failed()) return FileResult::Fail(failed);
   // Bytes of a last, incomplete record of a typed file stay behind the records.
@@ -708,17 +775,22 @@ FileResult ReadForRewrite(const std::filesystem::path& name, const std::string& 
   return FileResult::Ok();
 }
 
-FileResult Rewrite(const FileForRewrite& file) {
+FileResult Rewrite(const FileForRewrite& file, const ChartFileProgress& progress) {
   std::vector<std::uint8_t> bytes;
-  if (FileResult built = BuildFileBytes(file.kind, file.entries, file.tail, file.target, bytes); !built) return built;
+  // The entries written make the second half of the steps, however many of them are left.
+  if (FileResult built = BuildFileBytes(file.kind, file.entries, file.tail, file.target, bytes, progress, file.read,
+                                        file.read, 2 * file.read);
+      !built)
+    return built;
   return AtomicWriteFile(file.target, bytes);
 }
 
 }  // namespace
 
-FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions) {
+FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions,
+                                const ChartFileProgress& progress) {
   FileForRewrite file;
-  if (FileResult read = ReadForRewrite(name, "nothing was deleted", file); !read) return read;
+  if (FileResult read = ReadForRewrite(name, "nothing was deleted", file, progress); !read) return read;
   std::vector<bool> drop(file.entries.size(), false);
   for (int pos : positions)
     if (pos >= 0 && static_cast<std::size_t>(pos) < file.entries.size()) drop[static_cast<std::size_t>(pos)] = true;
@@ -726,12 +798,16 @@ FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::ve
   for (std::size_t i = 0; i < file.entries.size(); ++i)
     if (!drop[i]) kept.push_back(std::move(file.entries[i]));
   file.entries = std::move(kept);
-  return Rewrite(file);
+  return Rewrite(file, progress);
 }
 
-FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record) {
+FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record,
+                               const ChartFileProgress& progress) {
   FileForRewrite file;
-  if (FileResult read = ReadForRewrite(name, "nothing was added", file); !read) return read;
+  if (FileResult read = ReadForRewrite(name, "nothing was added", file, progress); !read) return read;
+  if (file.entries.size() >= ChartFileMaxEntries)
+    return FileResult::Fail("\"" + name.string() + "\" holds as many entries as a chart file may hold (" +
+                            std::to_string(ChartFileMaxEntries) + "); nothing was added");
   // The charts as the file panel's list holds them once read.
   for (FileEntry& e : file.entries)
     if (e.isRecord) e.record.Loaded = 1;
@@ -749,7 +825,7 @@ FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbR
     added.lineEnd = eol;
   }
   file.entries.push_back(std::move(added));
-  return Rewrite(file);
+  return Rewrite(file, progress);
 }
 
 // --------------------------------------------------------------- working set ---

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ inline constexpr std::size_t DbNameMaxLength = 100;
 inline constexpr std::size_t TsjNameMaxLength = 24;
 inline constexpr std::size_t DddWordMaxLength = 50;
 inline constexpr std::size_t DddLineMaxLength = 255;
+// What a chart file may hold; a file beyond it is not read (whatever its kind, it is reported as too
+// large when it is opened). A large chart bank holds some 40,000 charts.
+inline constexpr std::size_t ChartFileMaxEntries = 250000;  // records, or ".DDD" lines (empty ones too)
+inline constexpr std::size_t DddLineMaxBytes = 4096;        // one ".DDD" line without its end
+// 250,000 lines as long as the writer makes them, with their line ends.
+inline constexpr std::uint64_t DddFileMaxBytes = ChartFileMaxEntries * (DddLineMaxLength + 2);
 // Status of a deleted record: never written back.
 inline constexpr std::uint8_t DeletedStatus = 6;
 // Name written to ".DDD" for a chart whose name is empty or blank.
@@ -79,6 +86,10 @@ inline constexpr std::uint8_t ReadOk = 0;
 inline constexpr std::uint8_t ReadIoError = 1;
 inline constexpr std::uint8_t ReadBadLine = 2;
 
+// Told, entry by entry, how far a pass over a chart file has come: `done` of `total` steps. The
+// window side shows it in a progress window; empty when nobody watches.
+using ChartFileProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // One chart database file opened for reading. Not copyable; closes itself when destroyed.
 class ChartDbFile {
  public:
@@ -88,7 +99,9 @@ class ChartDbFile {
   ~ChartDbFile() { Close(); }
 
   // Records kind and name and opens the file; false when it cannot be opened, with the system's
-  // reason in OpenError. Kind None opens nothing and gives true (callers reject it first).
+  // reason in OpenError, and false as well for a file larger than a chart file may hold
+  // (ChartFileMaxEntries, DddLineMaxBytes, DddFileMaxBytes), which is not read then. Kind None
+  // opens nothing and gives true (callers reject it first).
   bool Open(const std::filesystem::path& name, ChartDbKind kind);
   // Why the last Open failed: the file's name and the system's reason.
   const std::string& OpenError() const { return openError_; }
@@ -97,6 +110,9 @@ class ChartDbFile {
   // Typed kinds: the number of whole records, reading set back to the first. ".DDD": the number of
   // non-empty lines, reading set back to the first line.
   long RecordCount();
+  // The number of entries that ReadRecord gives until Eof: typed kinds their whole records,
+  // ".DDD" its lines, empty ones included (as counted when it was opened).
+  std::size_t EntryCount() const { return entries_; }
   // The next entry: 0 done, 1 read error, 2 a ".DDD" line that does not parse (the target is then
   // not filled beyond Status 0).
   std::uint8_t ReadRecord(ChartDbRecord& record);
@@ -105,7 +121,8 @@ class ChartDbFile {
   // ".DDD": the end of the line read last as it stands in the file: "\r\n", "\n" or "\r" (a line
   // ends at any of them), or empty for a last line without one.
   const std::string& LastLineEnd() const { return lastEnd_; }
-  // Everything from the read position to the end of the file.
+  // Everything from the read position to the end the file had when it was opened (behind the
+  // whole records of a typed file, the bytes of a last, incomplete record).
   bool ReadRest(std::string& bytes);
 
   // A read error happened since Open (an end of file reported then is not the end of the data).
@@ -116,6 +133,9 @@ class ChartDbFile {
   bool IsOpen() const { return file_ != nullptr; }
 
  private:
+  // Size and entries of the file just opened; a message when it is more than a chart file may hold.
+  std::string MeasureEntries();
+
   ChartDbKind kind_ = ChartDbKind::None;
   std::filesystem::path name_;
   std::FILE* file_ = nullptr;
@@ -123,6 +143,9 @@ class ChartDbFile {
   std::string lastEnd_;
   std::string openError_;
   bool failed_ = false;
+  std::uint64_t size_ = 0;    // the file's size when it was opened; typed kinds read no further
+  std::size_t entries_ = 0;   // EntryCount
+  long dddLines_ = 0;         // ".DDD": the non-empty lines
 };
 
 // One entry of a chart file as a list reader gets it: a chart, or an entry that does not read (a
@@ -134,8 +157,10 @@ struct ChartDbEntry {
 
 // Reads every entry of a chart file in file order, the way every chart list does; position i of
 // the result is position i for DeleteChartDbRecords. Fails when the name is of no kind, the file
-// cannot be opened, or a read error stops it (the entries before it are kept).
-FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<ChartDbEntry>& entries);
+// cannot be opened (or is too large for a chart file), or a read error stops it (the entries before
+// it are kept). `progress` hears of every entry read.
+FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<ChartDbEntry>& entries,
+                              const ChartFileProgress& progress = {});
 
 // Whether a file of the name's kind holds the record's texts so that they read back as given,
 // folded (FitToCodePage): the name, and in ".QVM" and ".WDD" the place, in ".QVM" the address,
@@ -145,9 +170,11 @@ FileResult ReadChartDbEntries(const std::filesystem::path& name, std::vector<Cha
 FileResult CheckRecordFitsFile(const ChartDbRecord& record, const std::filesystem::path& name);
 
 // Rewrites the named file from the records (those with Status 6 left out), atomically. Fails, with
-// nothing written, when the name is of no kind, a text does not fit the kind
-// (CheckRecordFitsFile) or a ".TSJ" chart cannot be computed.
-FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name);
+// nothing written, when the name is of no kind, there are more records than a chart file may hold
+// (ChartFileMaxEntries), a text does not fit the kind (CheckRecordFitsFile) or a ".TSJ" chart
+// cannot be computed. `progress` hears of every record written.
+FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std::filesystem::path& name,
+                            const ChartFileProgress& progress = {});
 
 // Removes the entries at the given positions (0-based, in the order ChartDbFile::ReadRecord returns
 // them, entries that do not read included). The rewrite is refused when the file cannot be read to
@@ -155,15 +182,19 @@ FileResult WriteChartDbFile(const std::vector<ChartDbRecord>& records, const std
 // line end, entries that do not read as charts as they were stored, ".TSJ" records with their
 // stored header and their positions computed again, ".WDD" and ".QVM" records as they read
 // (plain; those whose Status is 6 are left out).
-FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions);
+// `progress` hears of every entry read and every entry written (twice the entries in all).
+FileResult DeleteChartDbRecords(const std::filesystem::path& name, const std::vector<int>& positions,
+                                const ChartFileProgress& progress = {});
 
 // Adds the record behind the charts of the named file, as the file panel's "add" does. Works on the
 // file as it is, not on a list that may no longer mirror it; what the file holds is written back
 // as by DeleteChartDbRecords (".WDD" and ".QVM" records with Loaded 1, as the file panel's list
 // holds them), and only the new record is formatted: a new ".DDD" line ends as the file's lines do
-// (CR LF in a file without line ends). Refused when the file cannot be read to its end or a text of
-// the record does not fit the kind (CheckRecordFitsFile).
-FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record);
+// (CR LF in a file without line ends). Refused when the file cannot be read to its end, holds as
+// many entries as a chart file may, or a text of the record does not fit the kind
+// (CheckRecordFitsFile). `progress` hears of every entry read and written.
+FileResult AppendChartDbRecord(const std::filesystem::path& name, const ChartDbRecord& record,
+                               const ChartFileProgress& progress = {});
 
 // Converters.
 void DbRecordToMoment(const ChartDbRecord& record, MomentRecord& moment);

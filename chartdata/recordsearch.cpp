@@ -149,17 +149,20 @@ bool MatchesSearchText(std::string_view pattern, std::string_view name, int mode
   return false;
 }
 
-bool FileHoldsMatchingRecord(const std::string& file, std::string_view pattern, int mode, bool caseSensitive) {
+bool FileHoldsMatchingRecord(const std::string& file, std::string_view pattern, int mode, bool caseSensitive,
+                             const ChartFileProgress& progress) {
   ChartDbKind kind = ChartDbFileKind(file);
   if (kind == ChartDbKind::None) return false;
   ChartDbFile f;
   if (!f.Open(file, kind)) return false;
   if (f.RecordCount() == 0) return false;
-  while (!f.Eof()) {
+  for (std::size_t done = 1; !f.Eof(); ++done) {
+    if (done > f.EntryCount()) return false;  // more than the file held when it was opened
     ChartDbRecord r;
     std::uint8_t result = f.ReadRecord(r);
     if (result == ReadIoError) return false;
     if (result == ReadOk && MatchesSearchText(pattern, r.AstName, mode, caseSensitive)) return true;
+    if (progress) progress(done, f.EntryCount());
   }
   return false;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chartdata/chartdb.h"
 #include "core/atomicfile.h"
 
 namespace orva {
@@ -49,7 +50,9 @@ std::string UpperCaseWin(std::string_view text);
 bool MatchesSearchText(std::string_view pattern, std::string_view name, int mode, bool caseSensitive);
 
 // The find of the record search for one file: true when the chart file holds a record whose name
-// matches. A file that cannot be opened or read is no match.
-bool FileHoldsMatchingRecord(const std::string& file, std::string_view pattern, int mode, bool caseSensitive);
+// matches. A file that cannot be opened or read (or is too large for a chart file) is no match.
+// `progress` hears of every entry read.
+bool FileHoldsMatchingRecord(const std::string& file, std::string_view pattern, int mode, bool caseSensitive,
+                             const ChartFileProgress& progress = {});
 
 }  // namespace orva

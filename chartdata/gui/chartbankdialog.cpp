@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "chartdata/favorites.h"
+#include "chartdata/gui/chartfileprogress.h"
 #include "core/gui/dialogbuttons.h"
 #include "core/gui/platform.h"
 #include "core/settings.h"
@@ -24,24 +25,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-BankProgress& Progress() {
-  static BankProgress progress;
-  return progress;
-}
-
-void ShowProgress() {
-  if (Progress().Show) Progress().Show();
-}
-void SetProgressValue(int percent) {
-  if (Progress().Set) Progress().Set(percent);
-}
-void CloseProgress() {
-  if (Progress().Close) Progress().Close();
-}
-
-// The percentage of a pass at item i of n.
-int Percent(std::size_t i, std::size_t n) { return n == 0 ? 0 : static_cast<int>(i * 100 / n); }
-
 QLabel* StatusPanel(QWidget* parent, int width) {
   auto* l = new QLabel(parent);
   l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -50,8 +33,6 @@ QLabel* StatusPanel(QWidget* parent, int width) {
 }
 
 }  // namespace
-
-void SetBankProgress(BankProgress progress) { Progress() = std::move(progress); }
 
 TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* parent)
     : TAjustXYForm(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), result_(result) {
@@ -65,6 +46,8 @@ TWW_Standard_DB::TWW_Standard_DB(std::vector<ChartDbRecord>& result, QWidget* pa
   content->setObjectName("GroupBox1");
   CheckListBox1 = new QListWidget(content);
   CheckListBox1->setObjectName("CheckListBox1");
+  // One line each: a list of a whole chart file is laid out at once, not item by item.
+  CheckListBox1->setUniformItemSizes(true);
   (new QVBoxLayout(content))->addWidget(CheckListBox1);
   row->addWidget(content, 4);
 
@@ -153,22 +136,24 @@ void TWW_Standard_DB::FormShow() {
 
   CheckListBox1->clear();
   bank_.clear();
-  ShowProgress();
-  std::vector<ChartDbEntry> entries;
-  const std::filesystem::path name = std::filesystem::path(ProgramFolder()) / ChartBankFileName;
-  const FileResult read = ReadChartDbEntries(name, entries);
+  FileResult read = FileResult::Ok();
   {
+    ChartFilePass pass(true);
+    std::vector<ChartDbEntry> entries;
+    const std::filesystem::path name = std::filesystem::path(ProgramFolder()) / ChartBankFileName;
+    read = ReadChartDbEntries(name, entries, pass.Report());
     const QSignalBlocker block(CheckListBox1);
     for (std::size_t i = 0; i < entries.size(); ++i) {
+      pass.Step(i, entries.size());
       if (!entries[i].ok) continue;
-      auto* item = new QListWidgetItem(Q(entries[i].record.AstName), CheckListBox1);
+      // Made whole before it joins the list, so that the list hears of it once.
+      auto* item = new QListWidgetItem(Q(entries[i].record.AstName));
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(Qt::Unchecked);
-      bank_.push_back(entries[i].record);
-      SetProgressValue(Percent(i, entries.size()));
+      CheckListBox1->addItem(item);
+      bank_.push_back(std::move(entries[i].record));
     }
   }
-  CloseProgress();
   UpdateBankStatus();
   if (!read) ShowMessage(this, Q(read.message), windowTitle(), MessageButtons::Ok, MessageIcon::Error);
 }
@@ -183,7 +168,7 @@ void TWW_Standard_DB::UpdateBankStatus() {
 }
 
 void TWW_Standard_DB::ByCriteria(bool tick) {
-  ShowProgress();
+  ChartFilePass pass(true);
   std::vector<std::string> lines;
   for (int i = 0; i < CheckListBox2->count(); ++i)
     if (CheckListBox2->item(i)->checkState() == Qt::Checked) lines.push_back(CheckListBox2->item(i)->text().toStdString());
@@ -197,30 +182,28 @@ void TWW_Standard_DB::ByCriteria(bool tick) {
   {
     const QSignalBlocker block(CheckListBox1);
     for (int i = 0; i < CheckListBox1->count(); ++i) {
+      pass.Step(static_cast<std::size_t>(i), names.size());
       CheckListBox1->item(i)->setCheckState(ticks[static_cast<std::size_t>(i)] ? Qt::Checked : Qt::Unchecked);
-      SetProgressValue(Percent(static_cast<std::size_t>(i), names.size()));
     }
   }
   StatusBar1Panel2->setText(QString::number(count) +
                             (tick ? " charts selected by criteria" : " charts unselected by criteria"));
   UpdateBankStatus();
-  CloseProgress();
 }
 
 void TWW_Standard_DB::SetAll(int how) {
-  ShowProgress();
+  ChartFilePass pass(true);
   {
     const QSignalBlocker block(CheckListBox1);
     for (int i = 0; i < CheckListBox1->count(); ++i) {
+      pass.Step(static_cast<std::size_t>(i), static_cast<std::size_t>(CheckListBox1->count()));
       QListWidgetItem* item = CheckListBox1->item(i);
       const bool on = how < 0 ? item->checkState() != Qt::Checked : how > 0;
       item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-      SetProgressValue(Percent(static_cast<std::size_t>(i), static_cast<std::size_t>(CheckListBox1->count())));
     }
   }
   UpdateBankStatus();
   StatusBar1Panel2->clear();
-  CloseProgress();
 }
 
 void TWW_Standard_DB::BitBtn1Click() { ByCriteria(true); }
@@ -233,12 +216,13 @@ void TWW_Standard_DB::Timer1Timer() { BitBtn6->setEnabled(SelectedCount != 0); }
 
 void TWW_Standard_DB::BitBtn6Click() {
   // The records as they were listed, in file order.
-  ShowProgress();
-  for (int i = 0; i < CheckListBox1->count() && i < static_cast<int>(bank_.size()); ++i) {
-    if (CheckListBox1->item(i)->checkState() == Qt::Checked) result_.push_back(bank_[static_cast<std::size_t>(i)]);
-    SetProgressValue(Percent(static_cast<std::size_t>(i), bank_.size()));
+  {
+    ChartFilePass pass(true);
+    for (int i = 0; i < CheckListBox1->count() && i < static_cast<int>(bank_.size()); ++i) {
+      pass.Step(static_cast<std::size_t>(i), bank_.size());
+      if (CheckListBox1->item(i)->checkState() == Qt::Checked) result_.push_back(bank_[static_cast<std::size_t>(i)]);
+    }
   }
-  CloseProgress();
   accept();
 }
 

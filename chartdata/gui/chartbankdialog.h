@@ -1,9 +1,9 @@
 #pragma once
 // The chart bank "Kel_db.qvm" of the program folder: every chart with a tick box, ticked and
 // unticked by hand, all at once or by the categories behind the "@" of their names; the ticked
-// charts go to the caller.
+// charts go to the caller. Every pass over the bank shows the progress window of chart files
+// (chartfileprogress.h).
 
-#include <functional>
 #include <vector>
 
 #include "chartdata/chartdb.h"
@@ -15,15 +15,6 @@ class QPushButton;
 class QTimer;
 
 namespace orva {
-
-// The progress window a pass over the bank shows (installed by the program's start; nothing is
-// shown while none is installed).
-struct BankProgress {
-  std::function<void()> Show;
-  std::function<void(int percent)> Set;
-  std::function<void()> Close;
-};
-void SetBankProgress(BankProgress progress);
 
 // A scaled form: ScalePercent enlarges it in both directions.
 class TWW_Standard_DB : public TAjustXYForm {

@@ -29,6 +29,7 @@
 #include "chartdata/favorites.h"
 #include "chartdata/gui/chartbankdialog.h"
 #include "chartdata/gui/chartdatadialog.h"
+#include "chartdata/gui/chartfileprogress.h"
 #include "chartdata/gui/folderlists.h"
 #include "chartdata/gui/recordsearchdialog.h"
 #include "chartdata/vurlink.h"
@@ -45,6 +46,8 @@ namespace fs = std::filesystem;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString U(const char* s) { return QString::fromUtf8(s); }
+// A message, with the names it holds as a window shows them.
+QString M(const std::string& message) { return ShownName(message); }
 
 bool FileExists(const std::string& name) {
   std::error_code ec;
@@ -116,6 +119,8 @@ void TDATA_DLG::BuildPanel() {
   recordsTitle->addWidget(StaticText1);
   ListBox1 = new QListWidget(Panel1);
   ListBox1->setObjectName("ListBox1");
+  // One line each: a list of a whole chart file is laid out at once, not item by item.
+  ListBox1->setUniformItemSizes(true);
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   title->setBuddy(ListBox1);
   records->addLayout(recordsTitle);
@@ -234,8 +239,16 @@ void TDATA_DLG::ClearRecordList() {
 void TDATA_DLG::FillRecordList(int index) {
   const QSignalBlocker block(ListBox1);
   ListBox1->clear();
-  for (const ChartDbEntry& e : RecordList)
-    ListBox1->addItem(e.ok ? Q(e.record.AstName) : U("<запись не читается>"));
+  QStringList names;
+  names.reserve(static_cast<qsizetype>(RecordList.size()));
+  {
+    ChartFilePass pass;
+    for (const ChartDbEntry& e : RecordList) {
+      pass.Step(static_cast<std::size_t>(names.size()), RecordList.size());
+      names.push_back(e.ok ? Q(e.record.AstName) : U("<запись не читается>"));
+    }
+  }
+  ListBox1->addItems(names);
   if (index >= 0 && index < ListBox1->count()) ListBox1->setCurrentRow(index);
   StaticText1->setText(QString::number(RecordList.size()));
   ListBox1Click();
@@ -251,15 +264,19 @@ void TDATA_DLG::LoadFile(bool report) {
     return;
   }
   Animate1->setVisible(true);
-  std::vector<ChartDbEntry> entries;
-  const FileResult read = ReadChartDbEntries(file, entries);
-  MarkLoaded(entries);
-  RecordList = std::move(entries);
-  if (read) MirroredFile = file;
-  FillRecordList(0);
+  FileResult read = FileResult::Ok();
+  {
+    ChartFilePass pass;
+    std::vector<ChartDbEntry> entries;
+    read = ReadChartDbEntries(file, entries, pass.Report());
+    MarkLoaded(entries);
+    RecordList = std::move(entries);
+    if (read) MirroredFile = file;
+    FillRecordList(0);
+  }
   Animate1->setVisible(false);
   if (!read && report)
-    ShowMessage(this, Q(read.message) + U("\nПоказаны записи, прочитанные до ошибки."), windowTitle(),
+    ShowMessage(this, M(read.message) + U("\nПоказаны записи, прочитанные до ошибки."), windowTitle(),
                 MessageButtons::Ok, MessageIcon::Warning);
 }
 
@@ -288,13 +305,20 @@ void TDATA_DLG::BitBtn2Click() {
   const std::string file = FileListBox1->FileName();
   if (file.empty() || !CheckFields()) return;
   if (const FileResult may = ChartFilePanelMayWrite(file, ProgramFolder()); !may) {
-    ShowMessage(this, Q(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
+    ShowMessage(this, M(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
     return;
   }
-  // The record goes behind what the file holds now, whatever the list shows.
-  const FileResult added = AppendChartDbRecord(file, FieldsToDbRecord());
-  if (!added) ShowMessage(this, Q(added.message), windowTitle(), MessageButtons::Ok, MessageIcon::Error);
-  LoadFile(added.ok);
+  FileResult added = FileResult::Ok();
+  {
+    ChartFilePass pass;
+    // The record goes behind what the file holds now, whatever the list shows.
+    added = AppendChartDbRecord(file, FieldsToDbRecord(), pass.Report());
+    if (added) LoadFile(true);
+  }
+  if (!added) {
+    ShowMessage(this, M(added.message), windowTitle(), MessageButtons::Ok, MessageIcon::Error);
+    LoadFile(false);
+  }
 }
 
 void TDATA_DLG::BitBtn3Click() {
@@ -308,7 +332,7 @@ void TDATA_DLG::BitBtn3Click() {
   if (chosen.isEmpty()) return;
   const std::string name = chosen.toStdString();
   if (const FileResult may = ChartFilePanelMayWrite(name, ProgramFolder()); !may) {
-    ShowMessage(this, Q(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
+    ShowMessage(this, M(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
     return;
   }
   if (ChartDbFileKind(name) == ChartDbKind::None) {
@@ -338,23 +362,35 @@ void TDATA_DLG::BitBtn11Click() {
     if (ListBox1->item(i)->isSelected()) positions.push_back(i);
   const FileResult may = positions.empty() ? FileResult::Ok() : ChartFilePanelMayWrite(file, ProgramFolder());
   if (!may) {
-    ShowMessage(this, Q(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
+    ShowMessage(this, M(may.message), windowTitle(), MessageButtons::Ok, MessageIcon::Warning);
   } else if (!positions.empty() &&
              ShowMessage(this, QString("Do you want delete %1 charts").arg(positions.size()), QString(),
                          MessageButtons::YesNo) == MessageResult::Yes) {
-    // Positions are those of the list; the file must still hold what the list shows.
-    std::vector<ChartDbEntry> now;
-    const FileResult read = ReadChartDbEntries(file, now);
-    MarkLoaded(now);
-    if (!read || !SameEntries(now, RecordList)) {
-      ShowMessage(this, U("Файл \"") + Q(file) + U("\" изменился после чтения; ничего не удалено."), windowTitle(),
-                  MessageButtons::Ok, MessageIcon::Warning);
-    } else {
-      Animate1->setVisible(true);
-      const FileResult deleted = DeleteChartDbRecords(file, positions);
-      Animate1->setVisible(false);
-      if (!deleted) ShowMessage(this, Q(deleted.message), windowTitle(), MessageButtons::Ok, MessageIcon::Error);
+    QString problem;
+    MessageIcon icon = MessageIcon::Warning;
+    {
+      ChartFilePass pass;
+      // Positions are those of the list; the file must still hold what the list shows.
+      std::vector<ChartDbEntry> now;
+      const FileResult read = ReadChartDbEntries(file, now, pass.Report());
+      MarkLoaded(now);
+      if (!read || !SameEntries(now, RecordList)) {
+        problem = U("Файл \"") + M(file) + U("\" изменился после чтения; ничего не удалено.");
+      } else {
+        Animate1->setVisible(true);
+        const FileResult deleted = DeleteChartDbRecords(file, positions, pass.Report());
+        Animate1->setVisible(false);
+        if (!deleted) {
+          problem = M(deleted.message);
+          icon = MessageIcon::Error;
+        }
+      }
+      if (problem.isEmpty()) {
+        LoadFile(true);  // under the same progress window
+        return;
+      }
     }
+    ShowMessage(this, problem, windowTitle(), MessageButtons::Ok, icon);
   }
   LoadFile(true);
 }

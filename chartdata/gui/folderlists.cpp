@@ -2,6 +2,7 @@
 #include "chartdata/gui/folderlists.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <QStyle>
 
 #include "chartdata/chartdb.h"
+#include "core/conv.h"
 #include "core/settings.h"
 
 namespace orva {
@@ -18,9 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where an item keeps its path's bytes (a QString would not keep bytes that are no UTF-8).
 constexpr int PathRole = Qt::UserRole;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) { return ShownName(s); }
+
+bool IsUtf8(std::string_view text) {
+  char32_t c = 0;
+  for (std::size_t i = 0; i < text.size();)
+    if (!DecodeUtf8(text, i, c)) return false;
+  return true;
+}
 
 // A folder name without a trailing separator (the root stays "/").
 std::string Normalized(const std::string& folder) {
@@ -38,26 +48,51 @@ bool NameLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+QString ShownName(std::string_view bytes) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find_first_of("/\"", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view part = bytes.substr(start, end - start);
+    shown += IsUtf8(part) ? std::string(part) : Cp1251ToUtf8(part);
+    if (end < bytes.size()) shown += bytes[end];
+    start = end + 1;
+  }
+  return QString::fromStdString(shown);
+}
+
+std::string ItemPath(const QListWidgetItem* item) {
+  return item ? item->data(PathRole).toByteArray().toStdString() : std::string();
+}
+
+void SetItemPath(QListWidgetItem* item, const std::string& path) {
+  item->setData(PathRole, QByteArray::fromStdString(path));
+}
+
 // ---------------------------------------------------------------- places ---
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
   std::vector<std::string> places;
-  const std::string home = Normalized(QDir::homePath().toStdString());
+  const char* homeBytes = std::getenv("HOME");
+  const std::string home = Normalized(homeBytes != nullptr && *homeBytes != '\0' ? std::string(homeBytes)
+                                                                               : QDir::homePath().toStdString());
   const std::string program = Normalized(ProgramFolder());
   for (const std::string& p : {home, program, std::string("/")})
     if (std::find(places.begin(), places.end(), p) == places.end()) places.push_back(p);
-  for (const std::string& p : places) addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), Q(p), Q(p));
-  connect(this, &QComboBox::activated, this, [this](int) { emit driveChanged(Q(Drive())); });
+  for (const std::string& p : places)
+    addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), Q(p), QByteArray::fromStdString(p));
+  connect(this, &QComboBox::activated, this, [this](int) { emit driveChanged(); });
 }
 
-std::string TDriveComboBox::Drive() const { return currentData(PathRole).toString().toStdString(); }
+std::string TDriveComboBox::Drive() const { return currentData(PathRole).toByteArray().toStdString(); }
 
 void TDriveComboBox::SetDriveOf(const std::string& folder) {
   const std::string f = Normalized(folder);
   int best = -1;
   std::size_t bestLength = 0;
   for (int i = 0; i < count(); ++i) {
-    const std::string place = itemData(i, PathRole).toString().toStdString();
+    const std::string place = itemData(i, PathRole).toByteArray().toStdString();
     const bool holds = place == "/" || f == place || f.rfind(place + "/", 0) == 0;
     if (holds && (best < 0 || place.size() > bestLength)) {
       best = i;
@@ -72,13 +107,11 @@ void TDriveComboBox::SetDriveOf(const std::string& folder) {
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
     const std::string folder = ItemFolder(item);
-    if (!folder.empty() && folder != directory_ && SetDirectory(folder)) emit directoryChanged(Q(directory_));
+    if (!folder.empty() && folder != directory_ && SetDirectory(folder)) emit directoryChanged();
   });
 }
 
-std::string TDirectoryListBox::ItemFolder(const QListWidgetItem* item) const {
-  return item ? item->data(PathRole).toString().toStdString() : std::string();
-}
+std::string TDirectoryListBox::ItemFolder(const QListWidgetItem* item) const { return ItemPath(item); }
 
 bool TDirectoryListBox::SetDirectory(const std::string& folder) {
   const std::string dir = Normalized(folder);
@@ -112,13 +145,13 @@ bool TDirectoryListBox::SetDirectory(const std::string& folder) {
   for (const std::string& p : chain) {
     const std::string name = p == "/" ? std::string("/") : fs::path(p).filename().string();
     auto* item = new QListWidgetItem(open, QString(2 * level, ' ') + Q(name), this);
-    item->setData(PathRole, Q(p));
+    SetItemPath(item, p);
     current = item;
     ++level;
   }
   for (const std::string& name : subfolders) {
     auto* item = new QListWidgetItem(closed, QString(2 * level, ' ') + Q(name), this);
-    item->setData(PathRole, Q(dir == "/" ? "/" + name : dir + "/" + name));
+    SetItemPath(item, dir == "/" ? "/" + name : dir + "/" + name);
   }
   setCurrentItem(current);
   return true;
@@ -147,13 +180,13 @@ void TFileListBox::SetDirectory(const std::string& folder) {
   const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
   for (const std::string& name : files) {
     auto* item = new QListWidgetItem(icon, Q(name), this);
-    item->setData(PathRole, Q(directory_ == "/" ? "/" + name : directory_ + "/" + name));
+    SetItemPath(item, directory_ == "/" ? "/" + name : directory_ + "/" + name);
   }
 }
 
 std::string TFileListBox::FileName() const {
   const QListWidgetItem* item = currentItem();
-  return item && item->isSelected() ? item->data(PathRole).toString().toStdString() : std::string();
+  return item && item->isSelected() ? ItemPath(item) : std::string();
 }
 
 bool TFileListBox::SetFileName(const std::string& file) {
@@ -161,7 +194,7 @@ bool TFileListBox::SetFileName(const std::string& file) {
                                ? (directory_ == "/" ? "/" + file : directory_ + "/" + file)
                                : Normalized(file);
   for (int i = 0; i < count(); ++i) {
-    if (item(i)->data(PathRole).toString().toStdString() == full) {
+    if (ItemPath(item(i)) == full) {
       setCurrentRow(i);
       item(i)->setSelected(true);
       return true;

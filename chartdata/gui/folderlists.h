@@ -3,14 +3,25 @@
 // folders of one place and the chart files of one folder. The chart-file panel of the chart data
 // dialog and the record search use them.
 //
-// Folders and files are listed synchronously from the file system; names are UTF-8 paths.
+// Folders and files are listed synchronously from the file system. Names are kept as the file
+// system's bytes (item data), whatever they are: a name that is not UTF-8 (one unpacked from an
+// archive in Windows-1251) is opened by the bytes it has; only its shown text is converted.
 
 #include <string>
+#include <string_view>
 
 #include <QComboBox>
 #include <QListWidget>
 
 namespace orva {
+
+// A name, or a text that holds names (a message), as a window shows it: each part between "/"
+// and quotation marks as UTF-8 when it is UTF-8, else as Windows-1251, the family's code page.
+QString ShownName(std::string_view bytes);
+
+// The file system's bytes of a list item's file or folder, and setting them.
+std::string ItemPath(const QListWidgetItem* item);
+void SetItemPath(QListWidgetItem* item, const std::string& path);
 
 // The starting points of a folder choice: the home folder, the program folder and the root.
 class TDriveComboBox : public QComboBox {
@@ -23,7 +34,7 @@ class TDriveComboBox : public QComboBox {
   void SetDriveOf(const std::string& folder);
 
  signals:
-  void driveChanged(const QString& place);
+  void driveChanged();
 };
 
 // One folder shown as the chain of folders from the root down to it, then its sub-folders
@@ -42,7 +53,7 @@ class TDirectoryListBox : public QListWidget {
   std::string ItemFolder(const QListWidgetItem* item) const;
 
  signals:
-  void directoryChanged(const QString& folder);
+  void directoryChanged();
 
  private:
   std::string directory_;

@@ -26,6 +26,7 @@
 
 #include "chartdata/chartdb.h"
 #include "core/gui/dialogbuttons.h"
+#include "chartdata/gui/chartfileprogress.h"
 #include "chartdata/gui/folderlists.h"
 #include "chartdata/recordsearch.h"
 #include "core/gui/platform.h"
@@ -36,10 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+// Names as the file system has them are shown converted; the items keep their bytes.
+QString Q(const std::string& s) { return ShownName(s); }
 QString U(const char* s) { return QString::fromUtf8(s); }
-
-constexpr int PathRole = Qt::UserRole;
 
 // Files found by the walk reach the window at most this often.
 constexpr auto BatchInterval = std::chrono::milliseconds(100);
@@ -131,6 +131,8 @@ TD_FindRecord::TD_FindRecord(const std::string& startFolder, QWidget* parent) : 
   right->addLayout(recordsTitle);
   ListBox2 = new QListWidget(this);
   ListBox2->setObjectName("ListBox2");
+  // One line each: a list of a whole chart file is laid out at once, not item by item.
+  ListBox2->setUniformItemSizes(true);
   right->addWidget(ListBox2, 1);
   row->addLayout(right, 2);
 
@@ -271,7 +273,7 @@ void TD_FindRecord::AddFiles(unsigned generation, const std::vector<std::string>
   const QIcon none = Circle(Qt::transparent);
   for (const std::string& f : files) {
     auto* item = new QListWidgetItem(none, Q(f), ListBox1);
-    item->setData(PathRole, Q(f));
+    SetItemPath(item, f);
   }
   if (finished) {
     if (worker_.joinable()) worker_.join();
@@ -291,7 +293,7 @@ void TD_FindRecord::WaitForScan() {
 void TD_FindRecord::MarkFile(int row) {
   QListWidgetItem* item = ListBox1->item(row);
   if (item == nullptr) return;
-  const bool matched = MatchedFiles.count(item->data(PathRole).toString().toStdString()) != 0;
+  const bool matched = MatchedFiles.count(ItemPath(item)) != 0;
   item->setIcon(Circle(matched ? QColor(Qt::red) : QColor(Qt::transparent)));
 }
 
@@ -301,18 +303,28 @@ void TD_FindRecord::BitBtn3Click() {
   const std::string pattern = Edit1->text().toStdString();
   const int mode = ComboBox1->currentIndex();
   const bool caseSensitive = CheckBox1->isChecked();
-  for (int i = 0; i < ListBox1->count(); ++i) {
-    const std::string file = ListBox1->item(i)->data(PathRole).toString().toStdString();
-    if (FileHoldsMatchingRecord(file, pattern, mode, caseSensitive)) MatchedFiles.insert(file);
+  {
+    // The share of the files looked through, each file counting as much as any other.
+    ChartFilePass pass;
+    const auto files = static_cast<std::size_t>(ListBox1->count());
+    for (std::size_t i = 0; i < files; ++i) {
+      const std::string file = ItemPath(ListBox1->item(static_cast<int>(i)));
+      const auto withinFile = [&pass, i, files](std::size_t done, std::size_t total) {
+        pass.Step(i * total + done, files * total);
+      };
+      pass.Step(i, files);
+      if (FileHoldsMatchingRecord(file, pattern, mode, caseSensitive, withinFile)) MatchedFiles.insert(file);
+    }
   }
   for (int i = 0; i < ListBox1->count(); ++i) MarkFile(i);
   ShowMessage(this, U("Найдено ") + QString::number(MatchedFiles.size()) + U(" файлов"), QString());
   if (!scanning_) Animate1->setVisible(false);
   if (MatchedFiles.empty()) return;
   for (int i = 0; i < ListBox1->count(); ++i) {
-    if (MatchedFiles.count(ListBox1->item(i)->data(PathRole).toString().toStdString()) != 0) {
-      ListBox1->setCurrentRow(i);
-      ListBox1Click();
+    if (MatchedFiles.count(ItemPath(ListBox1->item(i))) != 0) {
+      // A new current row reads the file (ListBox1Click) by itself.
+      if (ListBox1->currentRow() == i) ListBox1Click();
+      else ListBox1->setCurrentRow(i);
       break;
     }
   }
@@ -323,12 +335,14 @@ void TD_FindRecord::ListBox1Click() {
   recordNames_.clear();
   QListWidgetItem* item = ListBox1->currentItem();
   if (item == nullptr) return;
-  const std::string file = item->data(PathRole).toString().toStdString();
   std::vector<ChartDbEntry> entries;
-  ReadChartDbEntries(file, entries);  // a file that does not read lists what it gave
+  {
+    ChartFilePass pass;
+    ReadChartDbEntries(ItemPath(item), entries, pass.Report());  // a file that does not read lists what it gave
+  }
   for (const ChartDbEntry& e : entries) {
     recordNames_.push_back(e.ok ? e.record.AstName : std::string());
-    ListBox2->addItem(e.ok ? Q(e.record.AstName) : U("<запись не читается>"));
+    ListBox2->addItem(e.ok ? QString::fromStdString(e.record.AstName) : U("<запись не читается>"));
   }
   const std::string pattern = Edit1->text().toStdString();
   if (pattern.empty()) return;
@@ -361,7 +375,7 @@ bool TD_FindRecord::Result(std::string& directory, std::string& fileName, int& r
   QListWidgetItem* file = ListBox1->currentItem();
   const int record = ListBox2->currentRow();
   if (file == nullptr || record < 0 || ListBox1->count() == 0 || ListBox2->count() == 0) return false;
-  const fs::path path(file->data(PathRole).toString().toStdString());
+  const fs::path path(ItemPath(file));
   directory = path.parent_path().string();
   if (directory.empty() || directory.back() != '/') directory += '/';
   fileName = path.filename().string();

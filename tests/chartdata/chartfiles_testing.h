@@ -1,5 +1,6 @@
 #pragma once
-// Scaffolding shared by the chart-file tests: a temporary folder and whole-file reads and writes.
+// Scaffolding shared by the chart-file tests: a temporary folder, whole-file reads and writes, and
+// a chart to store.
 
 #include <stdlib.h>
 
@@ -8,6 +9,8 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+
+#include "chartdata/chartdb.h"
 
 namespace orva::filetest {
 
@@ -42,6 +45,21 @@ inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
 inline std::string ReadBytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A chart of the given name and year (5 March, 14:30:15 at zone +3:30, 55°45'30" N 37°35' E).
+inline ChartDbRecord Record(const std::string& name, int year) {
+  ChartDbRecord r;
+  r.IYear = static_cast<std::int16_t>(year);
+  r.IMonth = 3;
+  r.IDay = 5;
+  r.DHNatal = 14.3015;
+  r.DGreen = 3.30;
+  r.DLatitude = 55.4530;
+  r.DLongitude = 37.35;
+  r.AstName = name;
+  r.Place = "Москва";
+  return r;
 }
 
 }  // namespace orva::filetest

@@ -19,24 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using filetest::ReadBytes;
+using filetest::Record;
 using filetest::TempDir;
 
 std::int16_t GetI16(const std::string& b, std::size_t off) {
   return static_cast<std::int16_t>(static_cast<unsigned char>(b[off]) | (static_cast<unsigned char>(b[off + 1]) << 8));
-}
-
-ChartDbRecord Record(const std::string& name, int year) {
-  ChartDbRecord r;
-  r.IYear = static_cast<std::int16_t>(year);
-  r.IMonth = 3;
-  r.IDay = 5;
-  r.DHNatal = 14.3015;
-  r.DGreen = 3.30;
-  r.DLatitude = 55.4530;
-  r.DLongitude = 37.35;
-  r.AstName = name;
-  r.Place = "Москва";
-  return r;
 }
 
 ChartRecord Computed(const ChartDbRecord& r) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
@@ -58,14 +59,9 @@ class ChartBankTest : public ChartDataFixture {
                                   SampleRecord("Моцарт@MU,Musician", 3), SampleRecord("Никто", 4),
                                   SampleRecord("Верди@mu,musician", 5)},
                                  folder_ / ChartBankFileName));
-    SetBankProgress({[this] { ++shows_; }, [this](int p) { percents_.push_back(p); }, [this] { ++closes_; }});
   }
-  void TearDown() override {
-    SetBankProgress({});
-    ChartDataFixture::TearDown();
-  }
-  int shows_ = 0, closes_ = 0;
-  std::vector<int> percents_;
+  // The bank shows the window for every pass, however short.
+  ProgressWindowWatch progress_{ChartFileProgressDelayMs};
 };
 
 TEST_F(ChartBankTest, CriteriaTickOnlyExactCategoriesAndPassesAccumulate) {
@@ -77,8 +73,8 @@ TEST_F(ChartBankTest, CriteriaTickOnlyExactCategoriesAndPassesAccumulate) {
   EXPECT_EQ(d.CheckListBox2->count(), 20);
   EXPECT_EQ(d.StatusBar1Panel0->text(), " 5 charts");
   EXPECT_EQ(d.StatusBar1Panel1->text(), " 0 selected");
-  EXPECT_EQ(shows_, 1);
-  EXPECT_EQ(closes_, 1);
+  EXPECT_EQ(progress_.shows, 1);
+  EXPECT_EQ(progress_.closes, 1);
   d.Timer1Timer();
   EXPECT_FALSE(d.BitBtn6->isEnabled());
 
@@ -105,7 +101,7 @@ TEST_F(ChartBankTest, CriteriaTickOnlyExactCategoriesAndPassesAccumulate) {
   EXPECT_TRUE(d.BitBtn6->isEnabled());
   d.BitBtn6Click();
   EXPECT_EQ(Names(result), (std::vector<std::string>{"Кант@PH,Philosopher; wise man", "Верди@mu,musician"}));
-  EXPECT_FALSE(percents_.empty());
+  EXPECT_FALSE(progress_.percents.empty());
 }
 
 TEST_F(ChartBankTest, TheBankIsAScaledForm) {
@@ -136,6 +132,20 @@ TEST_F(ChartBankTest, SelectFromTheBankAppendsOnAcceptAndNothingOnCancel) {
   EXPECT_EQ(list[1].AstName, "Бах@MU,Musician");
   fs::remove(folder_ / ChartBankFileName);
   EXPECT_FALSE(SelectFromChartBank(list, QFont())) << "no bank, no dialog";
+}
+
+TEST_F(ChartBankTest, ABankLargerThanAChartFileHoldsIsReportedAtOnce) {
+  const fs::path bank = folder_ / ChartBankFileName;
+  fs::resize_file(bank, (ChartFileMaxEntries + 1) * ChartDbRecordSize);
+  platform_.messages.clear();
+  std::vector<ChartDbRecord> result;
+  TWW_Standard_DB d(result);
+  d.show();
+  EXPECT_EQ(d.CheckListBox1->count(), 0);
+  EXPECT_EQ(d.StatusBar1Panel0->text(), " 0 charts");
+  EXPECT_EQ(Messages(), "\"" + bank.string() + "\" is too large for a chart file (250001 records, at most 250000); it is not read\n");
+  EXPECT_EQ(progress_.shows, 1);
+  EXPECT_EQ(progress_.closes, 1);
 }
 
 // ---- favourites
@@ -268,6 +278,26 @@ TEST_F(RecordSearchTest, FindMarksTheMatchingFilesAndListsTheFirstMatch) {
   EXPECT_EQ(dir, (folder_ / "a").string() + "/");
   EXPECT_EQ(file, "one.wdd");
   EXPECT_EQ(index, 0);
+}
+
+TEST_F(RecordSearchTest, TheFindShowsTheProgressWindowAndPassesOverAFileTooLarge) {
+  const fs::path huge = folder_ / "b" / "huge.qvm";
+  WriteFile(huge, "");
+  fs::resize_file(huge, std::uintmax_t{2} << 30);
+  TD_FindRecord d(folder_.string());
+  d.show();
+  d.WaitForScan();
+  ASSERT_EQ(d.ListBox1->count(), 4);
+  ProgressWindowWatch watch;
+  watch.PostEvent();
+  d.Edit1->setText("st");
+  d.BitBtn3Click();
+  EXPECT_EQ(d.MatchedFiles, (std::set<std::string>{(folder_ / "a" / "one.wdd").string(),
+                                                    (folder_ / "b" / "two.QVM").string()}));
+  EXPECT_EQ(watch.shows, 2) << "the find, then the records of the first file found";
+  EXPECT_EQ(watch.closes, 2);
+  EXPECT_TRUE(watch.eventsRan);
+  EXPECT_EQ(d.ListBox2->count(), 2);
 }
 
 TEST_F(RecordSearchTest, TheWalkLeavesTheWindowResponsiveAndStopEndsIt) {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "chartdata/chartdb.h"
+#include "chartdata/gui/chartfileprogress.h"
 #include "chartdata/homelocation.h"
 #include "core/chartrecord.h"
 #include "core/gui/platform.h"
@@ -149,6 +150,35 @@ class ChartDataFixture : public ::testing::Test {
   fs::path folder_;
   FakePlatform platform_;
   ScopedPlatform scoped_{platform_};
+};
+
+// The progress window of chart files, as a test sees it: how often it was shown and closed, the
+// percentages it showed and whether the windows got their events while it was shown.
+class ProgressWindowWatch {
+ public:
+  // `delayMs` 0: every pass shows the window.
+  explicit ProgressWindowWatch(int delayMs = 0) {
+    SetChartFileProgressDelay(delayMs);
+    SetChartFileProgressWindow({[this] { ++shows; },
+                                [this](int p) {
+                                  percents.push_back(p);
+                                  if (posted) eventsRan = true;
+                                },
+                                [this] { ++closes; }});
+  }
+  ~ProgressWindowWatch() {
+    SetChartFileProgressWindow({});
+    SetChartFileProgressDelay(ChartFileProgressDelayMs);
+  }
+  // A posted event that only an event loop run during the pass delivers.
+  void PostEvent() {
+    posted = false;
+    eventsRan = false;
+    QTimer::singleShot(0, [this] { posted = true; });
+  }
+  int shows = 0, closes = 0;
+  std::vector<int> percents;
+  bool posted = false, eventsRan = false;
 };
 
 }  // namespace orva::chartgui

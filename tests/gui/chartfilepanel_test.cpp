@@ -5,8 +5,10 @@
 // remembered place, and the record search with the glide.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <QCheckBox>
@@ -476,6 +478,106 @@ TEST_F(ChartFilePanelTest, SearchOpensTheFoundRecordAndGlidesThePointerOntoIt) {
   d->GlideCursorTo(nullptr, d->ListBox1);
   platform_.onSleep = {};
   EXPECT_EQ(platform_.cursorMoves, (std::vector<QPoint>{QPoint(3, 4)}));
+}
+
+// ---- large files and names that are not UTF-8
+
+TEST_F(ChartFilePanelTest, ALongPassShowsTheProgressWindowAndAFileTooLargeIsReportedAtOnce) {
+  const fs::path file = folder_ / "large.qvm";
+  std::vector<ChartDbRecord> records;
+  for (int i = 0; i < 5000; ++i) records.push_back(SampleRecord("Карта " + std::to_string(i), 1 + i % 28));
+  ASSERT_TRUE(WriteChartDbFile(records, file));
+  auto d = Open();
+  ProgressWindowWatch watch;
+  // Loading, adding and deleting each show the window once, however many passes they make.
+  watch.PostEvent();
+  ASSERT_TRUE(d->FileListBox1->SetFileName("large.qvm"));  // chosen by the keyboard: loaded
+  EXPECT_EQ(d->ListBox1->count(), 5000);
+  EXPECT_EQ(watch.shows, 1);
+  EXPECT_EQ(watch.closes, 1);
+  EXPECT_TRUE(watch.eventsRan) << "the windows repaint during the read";
+  EXPECT_NE(std::find(watch.percents.begin(), watch.percents.end(), 100), watch.percents.end());
+  d->BitBtn2Click();
+  EXPECT_EQ(watch.shows, 2);
+  EXPECT_EQ(d->ListBox1->count(), 5001);
+  Select(d->ListBox1, {0, 1});
+  platform_.answers = {MessageResult::Yes};
+  watch.PostEvent();
+  d->BitBtn11Click();
+  EXPECT_EQ(watch.shows, 3);
+  EXPECT_EQ(watch.closes, 3);
+  EXPECT_TRUE(watch.eventsRan);
+  EXPECT_EQ(d->ListBox1->count(), 4999);
+
+  // A file of more records than a chart file holds is refused at once, its size alone telling.
+  const fs::path huge = folder_ / "huge.wdd";
+  WriteFile(huge, "");
+  fs::resize_file(huge, std::uintmax_t{2} << 30);
+  d->FileListBox1->Refresh();
+  ASSERT_TRUE(d->FileListBox1->SetFileName("huge.wdd"));
+  platform_.messages.clear();
+  d->FileListBox1Click();
+  EXPECT_EQ(d->ListBox1->count(), 0);
+  EXPECT_EQ(d->StaticText1->text(), "0");
+  EXPECT_NE(Messages().find("\"" + huge.string() + "\" is too large for a chart file (9418787 records, at most 250000)"),
+            std::string::npos)
+      << Messages();
+}
+
+TEST_F(ChartFilePanelTest, NamesThatAreNotUtf8AreListedShownAndOpenedByTheirBytes) {
+  // Names unpacked from an archive in Windows-1251: "архив" and "пётр.wdd".
+  const fs::path archive = folder_ / "\xE0\xF0\xF5\xE8\xE2";
+  const fs::path file = archive / "\xEF\xB8\xF2\xF0.wdd";
+  fs::create_directories(archive);
+  ASSERT_TRUE(WriteChartDbFile({SampleRecord("Пётр", 1), SampleRecord("Stone", 2)}, file));
+  EXPECT_EQ(ShownName(file.string()).toStdString(), ShownName(folder_.string()).toStdString() + "/архив/пётр.wdd");
+  EXPECT_EQ(ShownName("Cannot open \"/x/\xEF\xB8\xF2\xF0.wdd\": нет"), QString::fromUtf8("Cannot open \"/x/пётр.wdd\": нет"));
+
+  auto d = Open();
+  // The folder is listed under its shown name and opened by its bytes.
+  const QList<QListWidgetItem*> folders = d->DirectoryListBox1->findItems(QString::fromUtf8("архив"), Qt::MatchEndsWith);
+  ASSERT_EQ(folders.size(), 1);
+  emit d->DirectoryListBox1->itemActivated(folders[0]);
+  EXPECT_EQ(d->DirectoryListBox1->Directory(), archive.string());
+  ASSERT_EQ(d->FileListBox1->count(), 1);
+  EXPECT_EQ(d->FileListBox1->item(0)->text(), QString::fromUtf8("пётр.wdd"));
+  d->FileListBox1->setCurrentRow(0);
+  d->FileListBox1->item(0)->setSelected(true);
+  platform_.messages.clear();
+  d->FileListBox1Click();
+  EXPECT_EQ(Messages(), "");
+  EXPECT_EQ(d->FileListBox1->FileName(), file.string());
+  EXPECT_EQ(ListNames(d->ListBox1), (std::vector<std::string>{"Пётр", "Stone"}));
+  d->NameEdit->setText("Добавлен");
+  d->BitBtn2Click();
+  Select(d->ListBox1, {0});
+  platform_.answers = {MessageResult::Yes};
+  d->BitBtn11Click();
+  EXPECT_EQ(Messages(), "Do you want delete 1 charts\n");
+  EXPECT_EQ(FileNames(file), (std::vector<std::string>{"Stone", "Добавлен"}));
+  d->ListBox1->setCurrentRow(1);
+  d->reject();
+  EXPECT_EQ(CurrentSettings()->D_Data_SaveFileN, file.string());
+
+  // The next opening comes back to it; the record search walks to it, finds it and hands it over.
+  auto again = Open();
+  EXPECT_EQ(again->FileListBox1->FileName(), file.string());
+  EXPECT_EQ(again->ListBox1->currentRow(), 1);
+  again->DirectoryListBox1->SetDirectory(folder_.string());
+  again->DirectoryOutline1Change();
+  AnswerModal<TD_FindRecord>([&](TD_FindRecord& f) {
+    f.WaitForScan();
+    ASSERT_EQ(f.ListBox1->count(), 1);
+    EXPECT_EQ(f.ListBox1->item(0)->text(), ShownName(file.string()));
+    f.Edit1->setText("доб");
+    f.BitBtn3Click();
+    EXPECT_EQ(f.MatchedFiles, (std::set<std::string>{file.string()}));
+    EXPECT_EQ(f.ListBox2->currentRow(), 1);
+    f.OKBtn->click();
+  });
+  again->BitBtn6Click();
+  EXPECT_EQ(again->FileListBox1->FileName(), file.string());
+  EXPECT_EQ(again->ListBox1->currentRow(), 1);
 }
 
 }  // namespace
