@@ -120,8 +120,8 @@ bool ParseInlineZone(std::string_view word, double& value) {
   return true;
 }
 
-bool ParseZoneSpec(std::string_view spec, double longitude, double& value, std::int32_t& type) {
-  const std::string u = UpperCaseAscii(spec);
+bool ParseZoneSpec(std::string_view code, double longitude, double& value, std::int32_t& type) {
+  const std::string u = UpperCaseAscii(code);
   if (u.size() <= 2) return false;
   const std::string_view letters = std::string_view(u).substr(u.size() - 2);
   double v = 0.0;

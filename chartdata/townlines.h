@@ -5,8 +5,8 @@
 //
 // A town line has up to three fields separated by "@": "Moscow 55N4500 37E3500@TIME" names the
 // town, its coordinates (packed D.MMSS, north and east positive) and the zone line "TIME=..." of
-// its section. A zone history is "3E00ST,3/31/1981 4E00SZ,...": the first zone spec, then dated
-// entries (month/day/year and a spec); an entry holds for the charts of the days after its date.
+// its section. A zone history is "3E00ST,3/31/1981 4E00SZ,...": the first zone code, then dated
+// entries (month/day/year and a zone code); an entry holds for the charts of the days after its date.
 //
 // Letter case: the words are read in ASCII upper case (other characters stay as they are).
 
@@ -20,7 +20,7 @@
 
 namespace orva {
 
-// The kinds of zone: the two letters that end a zone spec, and what they add.
+// The kinds of zone: the two letters that end a zone code, and what they add.
 enum ZoneTypeCode : std::int32_t {
   ZoneStandard = 0,     // "ST": as written
   ZoneSummer = 1,       // "SZ": plus one hour
@@ -43,10 +43,10 @@ bool ParseCoordinate(std::string_view word, double& value, CoordinateKind& kind)
 // An inline zone word: hours, E or W, minutes: 3E00 is 3.00, 5W30 is -5.30 (packed hours).
 bool ParseInlineZone(std::string_view word, double& value);
 
-// A zone spec: an inline zone word followed by its kind's two letters. The kind adjusts the value
+// A zone code: an inline zone word followed by its kind's two letters. The kind adjusts the value
 // in decimal hours (0W25SZ is +0.35); "LM" gives the local mean time of `longitude` (packed
 // degrees). An unknown kind counts as standard time.
-bool ParseZoneSpec(std::string_view spec, double longitude, double& value, std::int32_t& type);
+bool ParseZoneSpec(std::string_view code, double longitude, double& value, std::int32_t& type);
 
 struct ZoneHistoryEntry {
   double T = 0.0;  // the entry's date at 12 h (entries 2 and later)

@@ -77,7 +77,7 @@ TEST(AtlasZoneTest, InlineZoneWords) {
 
 TEST(AtlasZoneTest, ZoneSpecsOfEveryKind) {
   struct Case {
-    const char* spec;
+    const char* code;
     double longitude;
     bool ok;
     double value;
@@ -103,10 +103,10 @@ TEST(AtlasZoneTest, ZoneSpecsOfEveryKind) {
       {"3E0.5ST", Undefined, false, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.code);
     double v = 0;
     std::int32_t type = -1;
-    EXPECT_EQ(ParseZoneSpec(c.spec, c.longitude, v, type), c.ok);
+    EXPECT_EQ(ParseZoneSpec(c.code, c.longitude, v, type), c.ok);
     if (c.ok) {
       EXPECT_NEAR(v, c.value, 1e-9);
       EXPECT_EQ(type, c.type);

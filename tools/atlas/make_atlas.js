@@ -125,10 +125,10 @@ function zoneWord(minutes) {
   return `${Math.floor(a / 60)}${minutes < 0 ? 'W' : 'E'}${String(a % 60).padStart(2, '0')}`;
 }
 
-// The zone spec of a period: its offset written as standard time plus its kind.
+// The zone code of a period: its offset written as standard time plus its kind.
 function periodSpec(periods, i) {
   const p = periods[i];
-  if (p.abbr === 'LMT') return { spec: '0E00LM', minutes: null };
+  if (p.abbr === 'LMT') return { code: '0E00LM', minutes: null };
   const minutes = Math.round(p.offset / 60);
   if (p.isdst) {
     // The standard time it is added to: that of the last period before it without daylight
@@ -142,11 +142,11 @@ function periodSpec(periods, i) {
     const saving = savings.find((x) => x === 3600 || x === 7200);
     if (saving === 3600) {
       const war = /^[A-Z]{1,3}[WP]T$/.test(p.abbr);
-      return { spec: zoneWord(minutes - 60) + (war ? 'AR' : 'SZ'), minutes };
+      return { code: zoneWord(minutes - 60) + (war ? 'AR' : 'SZ'), minutes };
     }
-    if (saving === 7200) return { spec: zoneWord(minutes - 120) + 'DZ', minutes };
+    if (saving === 7200) return { code: zoneWord(minutes - 120) + 'DZ', minutes };
   }
-  return { spec: zoneWord(minutes) + 'ST', minutes };
+  return { code: zoneWord(minutes) + 'ST', minutes };
 }
 
 function dateOfSeconds(s) {
@@ -174,14 +174,14 @@ function zoneHistory(periods) {
     const e = { day: first - 1, ...periodSpec(periods, i) };
     // A later change that shows from the same day wins.
     while (entries[entries.length - 1].day !== null && entries[entries.length - 1].day >= e.day) entries.pop();
-    if (entries[entries.length - 1].spec === e.spec) continue;
+    if (entries[entries.length - 1].code === e.code) continue;
     entries.push(e);
   }
   return entries;
 }
 
 function historyText(entries) {
-  return entries.map((e) => (e.day === null ? e.spec : `${dayToText(e.day)} ${e.spec}`)).join(',');
+  return entries.map((e) => (e.day === null ? e.code : `${dayToText(e.day)} ${e.code}`)).join(',');
 }
 
 // The offset in minutes that the atlas gives for the noon of a day (null for local mean time),
@@ -189,7 +189,7 @@ function historyText(entries) {
 function atlasMinutes(entries, day) {
   let e = entries[0];
   for (let i = entries.length - 1; i >= 1; --i) if (entries[i].day < day) { e = entries[i]; break; }
-  const m = /^(\d+)([EW])(\d\d)(..)$/.exec(e.spec);
+  const m = /^(\d+)([EW])(\d\d)(..)$/.exec(e.code);
   if (m[4] === 'LM') return null;
   const v = (+m[1] * 60 + +m[3]) * (m[2] === 'W' ? -1 : 1);
   return v + ({ SZ: 60, AR: 60, DZ: 120 }[m[4]] || 0);
