@@ -272,6 +272,25 @@ LabelPoint KeepLabelInside(LabelPoint p, int w, int h, double degrees, int left,
   return {fit(p.x, x0, x1, left, right), fit(p.y, y0, y1, top, bottom)};
 }
 
+std::vector<bool> LabelsToDraw(const std::vector<PlacedLabel>& labels, double degrees) {
+  const double a = degrees * M_PI / 180.0;
+  // Two cells turned alike lie on each other when their baselines are nearer than a cell's
+  // height and their stretches along the baseline meet.
+  const auto overlap = [&](const PlacedLabel& p, const PlacedLabel& q) {
+    const double dx = q.at.x - p.at.x, dy = q.at.y - p.at.y;
+    const double across = dx * std::sin(a) + dy * std::cos(a);
+    const double along = dx * std::cos(a) - dy * std::sin(a);
+    return std::abs(across) < std::max(p.h, q.h) && along < p.w && along + q.w > 0.0;
+  };
+  std::vector<bool> draw(labels.size(), true);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (!labels[i].moved) continue;
+    for (std::size_t j = 0; j < labels.size(); ++j)
+      if (j != i && !labels[j].moved && overlap(labels[i], labels[j])) draw[j] = false;
+  }
+  return draw;
+}
+
 std::vector<std::string> FittedTextLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string piece;

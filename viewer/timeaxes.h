@@ -81,6 +81,17 @@ LabelPoint SlantedLabelPoint(int x, int top, int u, int labelWidth);
 LabelPoint KeepLabelInside(LabelPoint p, int w, int h, double degrees, int left, int top, int right,
                            int bottom);
 
+// A label of an axis where it is drawn: its reference point after KeepLabelInside, its cell
+// (w x h, turned alike for every label of the axis) and whether it had to move.
+struct PlacedLabel {
+  LabelPoint at;
+  int w = 0, h = 0;
+  bool moved = false;
+};
+// Which labels to draw: a label whose cell lies on the cell of a label that moved in at an edge
+// of the axis is left out, so that the moved one (the first year, say) reads whole.
+std::vector<bool> LabelsToDraw(const std::vector<PlacedLabel>& labels, double degrees);
+
 // The lines of a fitted text: pieces between runs of "&", empty pieces dropped.
 std::vector<std::string> FittedTextLines(const std::string& text);
 

@@ -1,4 +1,7 @@
 // The time axes and the fitted text on a canvas: recorded calls and pixels.
+#include <cmath>
+#include <vector>
+
 #include <QImage>
 #include <QPainter>
 
@@ -193,6 +196,35 @@ TEST(TimeAxisDrawTest, EveryLabelStaysWholeInsideTheAxis) {
       for (int x = 0; x < img.width(); ++x)
         if (!inside.contains(x, y) && img.pixel(x, y) != qRgb(255, 255, 255)) ++outside;
     EXPECT_EQ(outside, 0);
+  }
+}
+
+TEST(TimeAxisDrawTest, ALabelMovedInAtTheEdgeIsNotDrawnOver) {
+  // A year from its first day in the proportions of an exported picture: the first year, moved in
+  // from the left edge, would lie on the label of 1 February. Labels left out are those ones only.
+  ResetSettings();
+  for (bool vertical : {false, true}) {
+    SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+    RecordingCanvas c;
+    const QRect rect = vertical ? QRect(0, 0, 160, 300) : QRect(10, 0, 990, 240);
+    if (vertical) DrawVerticalTimeAxis(c, rect, "Arial", At(2027, 1, 1), At(2027, 2, 1), 0.0, 0, 0);
+    else DrawHorizontalTimeAxis(c, rect, "Arial", At(2027, 1, 1), At(2028, 1, 1), 0.0);
+    std::vector<RecordingCanvas::TextCall> labels;
+    for (const auto& t : c.texts) {
+      if (vertical || t.font.escapement == 540) labels.push_back(t);  // not the caption
+    }
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_EQ(labels.front().text, "2027");
+    // Slanted cells of one height: the baselines of any two lie at least that height apart.
+    const double a = (vertical ? 0.0 : 54.0) * M_PI / 180.0;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      for (std::size_t j = i + 1; j < labels.size(); ++j) {
+        const double across = (labels[j].x - labels[i].x) * std::sin(a) + (labels[j].y - labels[i].y) * std::cos(a);
+        EXPECT_GE(std::abs(across), labels[i].font.height) << labels[i].text << " and " << labels[j].text;
+      }
+    if (!vertical) {
+      EXPECT_GE(labels.size(), 10u) << "only the neighbour of the moved label is left out";
+    }
   }
 }
 

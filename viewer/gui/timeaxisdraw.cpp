@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "core/settings.h"
 #include "viewer/timeaxes.h"
@@ -24,6 +26,28 @@ std::string CodeChar(int code) {
   s += static_cast<char>(0xC0 | (code >> 6));
   s += static_cast<char>(0x80 | (code & 0x3F));
   return s;
+}
+
+// Where each long tick's label goes, in the canvas's current font: none for the other ticks, and
+// none for a label that would lie on one moved in at an edge. `at` gives a label's own point.
+template <class At>
+std::vector<std::optional<LabelPoint>> PlaceLabels(const std::vector<AxisTick>& ticks, At at, Canvas& canvas,
+                                                   double degrees, int left, int top, int right, int bottom) {
+  std::vector<PlacedLabel> placed;
+  std::vector<std::size_t> tickOf;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    if (ticks[i].kind != TickKind::Long) continue;
+    const TextSize size = canvas.TextExtent(ticks[i].label);
+    const LabelPoint wanted = at(ticks[i], size);
+    const LabelPoint p = KeepLabelInside(wanted, size.width, size.height, degrees, left, top, right, bottom);
+    placed.push_back({p, size.width, size.height, p.x != wanted.x || p.y != wanted.y});
+    tickOf.push_back(i);
+  }
+  const std::vector<bool> draw = LabelsToDraw(placed, degrees);
+  std::vector<std::optional<LabelPoint>> labels(ticks.size());
+  for (std::size_t k = 0; k < placed.size(); ++k)
+    if (draw[k]) labels[tickOf[k]] = placed[k].at;
+  return labels;
 }
 
 }  // namespace
@@ -56,17 +80,21 @@ void DrawVerticalTimeAxis(Canvas& canvas, const QRect& rect, const std::string& 
   canvas.Line(right, top, right, bottom);
   AxisCaptionMarks marks;
   const auto ticks = WalkTimeAxis(scale, T1, T2, zoneHours, H, DateOrderSetting(), marks);
-  for (const AxisTick& t : ticks) {
+  const auto labels = PlaceLabels(
+      ticks,
+      [&](const AxisTick& t, const TextSize& size) {
+        return LabelPoint{right - 2 * u - size.width, top + t.offset - size.height / 2};
+      },
+      canvas, 0.0, rect.left(), top, right, bottom);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const AxisTick& t = ticks[i];
     const int y = top + t.offset;
     switch (t.kind) {
       case TickKind::Small: canvas.Line(right, y, right - (2 * u) / 3, y); break;
       case TickKind::Medium: canvas.Line(right, y, right - (4 * u) / 3, y); break;
       case TickKind::Long: {
         canvas.Line(right, y, right - (12 * u) / 7, y);
-        const TextSize size = canvas.TextExtent(t.label);
-        const LabelPoint p = KeepLabelInside({right - 2 * u - size.width, y - size.height / 2}, size.width,
-                                             size.height, 0.0, rect.left(), top, right, bottom);
-        canvas.TextOut(p.x, p.y, t.label);
+        if (labels[i]) canvas.TextOut(labels[i]->x, labels[i]->y, t.label);
         if (gridFrom != gridTo) {
           canvas.pen.style = PenStyle::Dot;
           canvas.Line(gridFrom, y, gridTo, y);
@@ -110,7 +138,15 @@ void DrawHorizontalTimeAxis(Canvas& canvas, const QRect& rect, const std::string
 
   AxisCaptionMarks marks;
   const auto ticks = WalkTimeAxis(scale, T1, T2, zoneHours, W, DateOrderSetting(), marks);
-  for (const AxisTick& t : ticks) {
+  // A label's width along its slanted baseline; a label that would reach out of the axis moves in.
+  const auto labels = PlaceLabels(
+      ticks,
+      [&](const AxisTick& t, const TextSize& size) {
+        return SlantedLabelPoint(left + t.offset, top, u, size.width);
+      },
+      canvas, 54.0, left, top, right, bottom);
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const AxisTick& t = ticks[i];
     const int x = left + t.offset;
     switch (t.kind) {
       case TickKind::Small: canvas.Line(x, top, x, top + (2 * u) / 3); break;
@@ -119,12 +155,7 @@ void DrawHorizontalTimeAxis(Canvas& canvas, const QRect& rect, const std::string
         canvas.pen.colour = Red;
         canvas.Line(x, top, x, top + (12 * u) / 7);
         canvas.pen.colour = Black;
-        // The label's width along its slanted baseline; a label that would reach out of the
-        // axis moves in.
-        const TextSize size = canvas.TextExtent(t.label);
-        const LabelPoint p = KeepLabelInside(SlantedLabelPoint(x, top, u, size.width), size.width, size.height,
-                                             54.0, left, top, right, bottom);
-        canvas.TextOut(p.x, p.y, t.label);
+        if (labels[i]) canvas.TextOut(labels[i]->x, labels[i]->y, t.label);
         break;
       }
     }
