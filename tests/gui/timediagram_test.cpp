@@ -220,6 +220,24 @@ TEST_F(DiagramTest, HorizontalRowsRunUpFromTheAxisWithTheMarkerAcross) {
   EXPECT_EQ(w->RowsArea, Rect{});
 }
 
+TEST_F(DiagramTest, ABandNameLongerThanItsBandStaysWholeInTheHeaderStrip) {
+  // Three rows for "Транзиты" and one for "Втор. прогрессии", whose name is longer than its row
+  // in a low window: it stays within the strip, reading upward from inside it.
+  auto w = Window();
+  w->SpinEdit1->setValue(4);
+  w->LayoutDiagramRows();
+  const Drawn d = DrawOn(*w, 1, {600, 160});
+  bool found = false;
+  for (const auto& t : d.canvas.texts) {
+    if (t.text != "Транзиты" && t.text != "Втор. прогрессии") continue;
+    const int length = static_cast<int>(QString::fromStdString(t.text).size()) * t.font.height / 2;
+    EXPECT_LE(t.y, d.rows.Bottom) << t.text;
+    EXPECT_GE(t.y - length, d.rows.Top) << t.text;
+    found = found || t.text == "Втор. прогрессии";
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(DiagramTest, MoreRowsThanTheTechniqueListOnceHeld) {
   // 120 techniques in use, one line each: 120 rows, each with its rectangle.
   std::string file;

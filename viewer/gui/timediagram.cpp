@@ -352,8 +352,12 @@ void TWOrvaS_Diagr::DrawDiagram(Canvas& canvas, const QRect& area, bool storeAre
     if (vertical) {
       DrawFittedText(canvas, ToQRect(band), 300, 0, name);
     } else {
+      // Reading upward, centred along the band; a name longer than its band stays whole within
+      // the header strip (from its bottom when it is longer than the strip too).
       const int w = canvas.TextWidth(name);
-      canvas.TextOut(band.Left + 1, band.Bottom - ((band.Bottom - band.Top) - w) / 2, name);
+      int y = band.Bottom - ((band.Bottom - band.Top) - w) / 2;
+      y = std::min(std::max(y, header.Top + w), header.Bottom);
+      canvas.TextOut(band.Left + 1, y, name);
     }
   }
   canvas.font = saved;
