@@ -260,13 +260,21 @@ std::string IndexName(std::string_view name) {
   return out;
 }
 
+// The country a "[$COUNTRY=...]" line names: everything up to the line's last "]", brackets
+// within the name included.
+std::string CountryOfLine(std::string_view line) {
+  constexpr std::string_view Key = "[$COUNTRY=";
+  std::string_view name = line.substr(line.find(Key) + Key.size());
+  if (const std::size_t end = name.rfind(']'); end != std::string_view::npos) name = name.substr(0, end);
+  return std::string(name);
+}
+
 }  // namespace
 
 FileResult RebuildAtlasIndex(TMultiFile& file, const std::filesystem::path& indexFileName,
                              const std::function<void(const std::string&)>& onSection) {
   std::vector<TCountry> countries;
   std::unordered_map<std::string, std::size_t> countryByName;  // the first country of a name
-  static const CharSet countryDelims = MakeCharSet("=[]");
   for (int i = 0; i < file.SectionCount(); ++i) {
     const std::string name = file.SectionName(i);
     if (UpperCaseAscii(name) == "TOWNS.NDX") continue;
@@ -281,7 +289,7 @@ FileResult RebuildAtlasIndex(TMultiFile& file, const std::filesystem::path& inde
     file.ReadShortLine(line1, ShortStringMax);
     std::size_t country = countries.size();
     if (line1.find("[$COUNTRY=") != std::string::npos) {
-      const std::string c = IndexName(WithoutControlMarks(ExtractWord(2, line1, countryDelims)));
+      const std::string c = IndexName(WithoutControlMarks(CountryOfLine(line1)));
       if (auto known = countryByName.find(c); known != countryByName.end()) {
         country = known->second;
       } else {

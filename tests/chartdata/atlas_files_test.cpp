@@ -220,22 +220,24 @@ TEST_F(AtlasFilesTest, TheRebuiltIndexShowsEveryNameAndOpensEverySection) {
                        {"Br.tww", {"[$COUNTRY=Land@X]", "\x01[Bracket] region", "Town 1N00 1E00"}},
                        {"Own.tww", {"\x03" "A]B[C", "Town 1N00 1E00"}},
                        {"East", {"[$COUNTRY=Other]", "\x01" "East", "Wrong 2N00 2E00"}},
+                       {"Brack.tww", {"[$COUNTRY=Br[ack]land]", "\x01Re[gi]on", "Town 1N00 1E00"}},
                    }));
   TMultiFile file;
   ASSERT_TRUE(file.Create(nd()));
   ASSERT_TRUE(RebuildAtlasIndex(file, ndx()));
   std::vector<TCountry> countries;
   ASSERT_TRUE(LoadAtlasIndex(ndx(), countries));
-  ASSERT_EQ(countries.size(), 3u) << ReadBytes(ndx());
+  ASSERT_EQ(countries.size(), 4u) << ReadBytes(ndx());
   EXPECT_EQ(countries[0].Name, "Land＠X");
   EXPECT_EQ(countries[1].Name, "A］B［C");
   EXPECT_EQ(countries[2].Name, "Other");
+  EXPECT_EQ(countries[3].Name, "Br［ack］land");
   struct Shown {
     std::size_t country, region;
     std::string name, section;
   };
   for (const Shown& s : {Shown{0, 0, "North＠East", "Nord.tww"}, Shown{0, 1, "［Bracket］ region", "Br.tww"},
-                         Shown{1, 0, "A］B［C", "Own.tww"}}) {
+                         Shown{1, 0, "A］B［C", "Own.tww"}, Shown{3, 0, "Re［gi］on", "Brack.tww"}}) {
     SCOPED_TRACE(s.name);
     ASSERT_LT(s.region, countries[s.country].Regions.size());
     const std::string& line = countries[s.country].Regions[s.region];
